@@ -1,0 +1,40 @@
+#pragma once
+// Named components with an owner, kept in creation order. Forms and data
+// modules walk Components() in this order (translation, decoration, look-ups).
+#include <QString>
+#include <vector>
+
+class TComponent {
+public:
+    explicit TComponent(TComponent* owner = nullptr, QString name = {});
+    virtual ~TComponent();
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    virtual QString ClassName() const { return QStringLiteral("TComponent"); }
+
+    QString Name;
+    int Tag = 0;
+
+    TComponent* Owner() const { return FOwner; }
+    const std::vector<TComponent*>& Components() const { return FComponents; }
+    int ComponentCount() const { return int(FComponents.size()); }
+    TComponent* FindComponent(const QString& name) const;  // case-insensitive, as the platform's
+
+    // Components that are Qt widgets are destroyed by their Qt parent; the
+    // others are deleted by their owner. A widget component calls this with
+    // false right after construction.
+    void SetOwnerDeletes(bool v) { FOwnerDeletes = v; }
+
+    void InsertComponent(TComponent* c);
+    void RemoveComponent(TComponent* c);
+
+private:
+    TComponent* FOwner = nullptr;
+    std::vector<TComponent*> FComponents;
+    bool FOwnerDeletes = true;
+};
+
+// Declares ClassName() for a component class.
+#define VESTREL_COMPONENT(Name) \
+    QString ClassName() const override { return QStringLiteral(#Name); }
