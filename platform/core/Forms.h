@@ -1,0 +1,59 @@
+#pragma once
+// Forms and data modules. A form is a Qt widget and a component; it belongs
+// to the application object unless another owner is given. The first form
+// created becomes Application.MainForm; closing the main form asks the
+// application to end.
+#include "Application.h"
+#include "Component.h"
+#include <QWidget>
+
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+class TForm : public QWidget, public TComponent {
+    Q_OBJECT
+public:
+    VESTREL_COMPONENT(TForm)
+    explicit TForm(TComponent* owner = &Application, QWidget* parent = nullptr);
+    ~TForm() override;
+
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& c) { setWindowTitle(c); }
+
+    int ModalResult = 0;
+    bool KeyPreview = false;
+
+    // Shows the form modally through the dialog service; returns ModalResult.
+    int ShowModal();
+    // Runs the close handler; hides the form; the main form also asks the
+    // application to end.
+    void Close();
+
+    // Height and width limits (Constraints.MaxHeight / MaxWidth); 0 = none.
+    void SetMaxHeight(int h);
+    void SetMaxWidth(int w);
+    int MaxHeight() const { return FMaxHeight; }
+    int MaxWidth() const { return FMaxWidth; }
+
+    // The native window handle the host embeds (created on first request).
+    quintptr Handle();
+
+protected:
+    // Handlers bound by name in the original forms; derived forms override.
+    virtual void FormClose(TCloseAction& action) { (void)action; }
+    virtual void FormDestroy() {}
+
+    // Run by the destructor of the most derived form before its members go:
+    // call from the derived destructor to run FormDestroy exactly once.
+    void DoDestroy();
+
+private:
+    int FMaxHeight = 0;
+    int FMaxWidth = 0;
+    bool FDestroyed = false;
+};
+
+class TDataModule : public TComponent {
+public:
+    VESTREL_COMPONENT(TDataModule)
+    explicit TDataModule(TComponent* owner = &Application) : TComponent(owner) {}
+};
