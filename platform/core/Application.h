@@ -53,6 +53,14 @@ public:
 
 extern TApplication& Application;
 
+// Builds the application object before the first static initializer of any
+// unit that includes this header can use it (a Schwarz counter); the object
+// is never destroyed, so nothing touches Qt after QApplication is gone.
+struct TApplicationInit {
+    TApplicationInit();
+};
+static TApplicationInit sApplicationInit;
+
 // Converts whatever was thrown into the platform's Exception tree:
 // std::bad_alloc -> EOutOfMemory, other std::exception -> Exception(what()).
 std::unique_ptr<Exception> ToException(std::exception_ptr e);

@@ -25,6 +25,7 @@ public:
     // others are deleted by their owner. A widget component calls this with
     // false right after construction.
     void SetOwnerDeletes(bool v) { FOwnerDeletes = v; }
+    bool OwnerDeletes() const { return FOwnerDeletes; }
 
     void InsertComponent(TComponent* c);
     void RemoveComponent(TComponent* c);

@@ -43,6 +43,9 @@ struct TDialogRequest {
 
 // What a responder answers: a modal result, plus a chosen file name for the
 // file dialogs; for ShellOpen/StartProcess `result` != 0 means success.
+// For a ModalForm request the form is shown (not modally) while the responder
+// runs; a ModalResult the responder gave the form (by pressing its buttons)
+// wins over `result`.
 struct TDialogAnswer {
     int result = mrOk;
     QString fileName;
@@ -93,6 +96,9 @@ public:
     const std::vector<TDialogRequest>& Requests() const { return FRequests; }
     QStringList Texts() const;  // the texts of Message requests, in order
     void Clear() { FRequests.clear(); FAnswers.clear(); }
+    // Called with each request before its answer is taken (a test may act on
+    // the shown form of a ModalForm request: fill fields, press buttons).
+    std::function<void(const TDialogRequest&)> OnRequest;
 
 private:
     std::vector<TDialogAnswer> FAnswers;

@@ -5,6 +5,7 @@
 // application to end.
 #include "Application.h"
 #include "Component.h"
+#include <QCloseEvent>
 #include <QWidget>
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -37,6 +38,12 @@ public:
     // The native window handle the host embeds (created on first request).
     quintptr Handle();
 
+    // True while ShowModal runs.
+    bool Modal() const { return FModal; }
+    // The interactive modal loop behind the dialog service: shows the form
+    // application-modal until ModalResult is set or the form is hidden.
+    int ExecModalLoop();
+
 protected:
     // Handlers bound by name in the original forms; derived forms override.
     virtual void FormClose(TCloseAction& action) { (void)action; }
@@ -46,7 +53,13 @@ protected:
     // call from the derived destructor to run FormDestroy exactly once.
     void DoDestroy();
 
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    // Runs the close handler after a modal result was set; false when the
+    // handler refused (caNone).
+    bool CloseModal();
+    bool FModal = false;
     int FMaxHeight = 0;
     int FMaxWidth = 0;
     bool FDestroyed = false;

@@ -1,0 +1,259 @@
+#include "Dialogs.h"
+#include "Application.h"
+#include "Forms.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QUrl>
+
+namespace {
+
+QMessageBox::Icon IconOf(TMsgDlgType t) {
+    switch (t) {
+    case TMsgDlgType::mtWarning: return QMessageBox::Warning;
+    case TMsgDlgType::mtError: return QMessageBox::Critical;
+    case TMsgDlgType::mtInformation: return QMessageBox::Information;
+    case TMsgDlgType::mtConfirmation: return QMessageBox::Question;
+    case TMsgDlgType::mtCustom: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int ShowRealMessage(const TDialogRequest& req) {
+    QMessageBox box(IconOf(req.type), req.caption, DisplayText(req.text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    struct Pair { TMsgDlgBtn btn; QMessageBox::StandardButton qt; int result; };
+    static const Pair pairs[] = {
+        {mbYes, QMessageBox::Yes, mrYes},       {mbNo, QMessageBox::No, mrNo},
+        {mbOK, QMessageBox::Ok, mrOk},          {mbCancel, QMessageBox::Cancel, mrCancel},
+        {mbAbort, QMessageBox::Abort, mrAbort}, {mbRetry, QMessageBox::Retry, mrRetry},
+        {mbIgnore, QMessageBox::Ignore, mrIgnore},
+    };
+    for (const auto& p : pairs)
+        if (req.buttons & p.btn) box.addButton(p.qt);
+    if (!req.buttons) box.addButton(QMessageBox::Ok);
+    box.exec();
+    auto* clicked = box.clickedButton();
+    const auto pressed = clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
+    for (const auto& p : pairs)
+        if (p.qt == pressed) return p.result;
+    return (req.buttons & mbCancel) ? mrCancel : mrOk;
+}
+
+// "Texto (*.txt)|*.txt|Todos (*.*)|*.*" -> "Texto (*.txt) (*.txt);;Todos (*.*) (*)"
+QString ToQtFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+        out << parts[i] + QStringLiteral(" (") + patterns.trimmed() + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+TDialogAnswer ShowReal(const TDialogRequest& req) {
+    TDialogAnswer a;
+    switch (req.kind) {
+    case TDialogRequest::Message:
+        a.result = ShowRealMessage(req);
+        break;
+    case TDialogRequest::ModalForm:
+        a.result = req.form ? req.form->ExecModalLoop() : mrCancel;
+        break;
+    case TDialogRequest::OpenFile: {
+        QString dir = req.initialDir;
+        if (!req.fileName.isEmpty()) dir = QDir(dir).filePath(req.fileName);
+        a.fileName = QFileDialog::getOpenFileName(QApplication::activeWindow(), req.caption, dir,
+                                                  ToQtFilter(req.filter));
+        a.result = a.fileName.isEmpty() ? mrCancel : mrOk;
+        break;
+    }
+    case TDialogRequest::SaveFile: {
+        QString dir = req.initialDir;
+        if (!req.fileName.isEmpty()) dir = QDir(dir).filePath(req.fileName);
+        a.fileName = QFileDialog::getSaveFileName(QApplication::activeWindow(), req.caption, dir,
+                                                  ToQtFilter(req.filter));
+        if (!a.fileName.isEmpty() && !req.defaultExt.isEmpty() && QFileInfo(a.fileName).suffix().isEmpty()) {
+            QString ext = req.defaultExt;
+            if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
+            a.fileName += QLatin1Char('.') + ext;
+        }
+        a.result = a.fileName.isEmpty() ? mrCancel : mrOk;
+        break;
+    }
+    case TDialogRequest::ShellOpen: {
+        const QFileInfo fi(req.target);
+        const QUrl url = fi.exists() ? QUrl::fromLocalFile(fi.absoluteFilePath()) : QUrl::fromUserInput(req.target);
+        a.result = QDesktopServices::openUrl(url) ? 1 : 0;
+        break;
+    }
+    case TDialogRequest::StartProcess:
+        a.result = QProcess::startDetached(req.target, req.arguments) ? 1 : 0;
+        break;
+    }
+    return a;
+}
+
+QString DefaultCaption(TMsgDlgType t) {
+    switch (t) {
+    case TMsgDlgType::mtWarning: return QStringLiteral("Warning");
+    case TMsgDlgType::mtError: return QStringLiteral("Error");
+    case TMsgDlgType::mtInformation: return QStringLiteral("Information");
+    case TMsgDlgType::mtConfirmation: return QStringLiteral("Confirm");
+    case TMsgDlgType::mtCustom: break;
+    }
+    return Application.Title;
+}
+
+}  // namespace
+
+TDialogService& TDialogService::Instance() {
+    static TDialogService service;
+    return service;
+}
+
+TDialogAnswer TDialogService::Request(const TDialogRequest& req) {
+    if (FResponder) return FResponder(req);
+    return ShowReal(req);
+}
+
+QString DisplayText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\r')) {
+            out += QLatin1Char('\n');
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+void ShowMessage(const QString& text) {
+    TDialogRequest req;
+    req.kind = TDialogRequest::Message;
+    req.type = TMsgDlgType::mtCustom;
+    req.caption = Application.Title;
+    req.text = text;
+    req.buttons = mbOK;
+    TDialogService::Instance().Request(req);
+}
+
+int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+    TDialogRequest req;
+    req.kind = TDialogRequest::Message;
+    req.type = type;
+    req.caption = DefaultCaption(type);
+    req.text = text;
+    req.buttons = buttons;
+    return TDialogService::Instance().Request(req).result;
+}
+
+int MessageBox(const QString& text, const QString& caption, unsigned flags) {
+    TDialogRequest req;
+    req.kind = TDialogRequest::Message;
+    switch (flags & 0xF0u) {
+    case 0x10: req.type = TMsgDlgType::mtError; break;
+    case 0x20: req.type = TMsgDlgType::mtConfirmation; break;
+    case 0x30: req.type = TMsgDlgType::mtWarning; break;
+    case 0x40: req.type = TMsgDlgType::mtInformation; break;
+    default: req.type = TMsgDlgType::mtCustom; break;
+    }
+    switch (flags & 0x0Fu) {
+    case 1: req.buttons = mbOK | mbCancel; break;
+    case 2: req.buttons = mbAbort | mbRetry | mbIgnore; break;
+    case 3: req.buttons = mbYes | mbNo | mbCancel; break;
+    case 4: req.buttons = mbYes | mbNo; break;
+    case 5: req.buttons = mbRetry | mbCancel; break;
+    default: req.buttons = mbOK; break;
+    }
+    req.caption = caption;
+    req.text = text;
+    return TDialogService::Instance().Request(req).result;
+}
+
+void ShowErrorDialog(const QString& text) {
+    TDialogRequest req;
+    req.kind = TDialogRequest::Message;
+    req.type = TMsgDlgType::mtError;
+    req.caption = Application.Title;
+    req.text = text;
+    req.buttons = mbOK;
+    TDialogService::Instance().Request(req);
+}
+
+int ShowModalForm(TForm* form) {
+    return form ? form->ShowModal() : mrCancel;
+}
+
+bool OpenFileDialog(QString& fileName, const QString& filter, const QString& title, const QString& initialDir) {
+    TDialogRequest req;
+    req.kind = TDialogRequest::OpenFile;
+    req.caption = title;
+    req.filter = filter;
+    req.initialDir = initialDir;
+    req.fileName = fileName;
+    const TDialogAnswer a = TDialogService::Instance().Request(req);
+    if (a.result != mrOk || a.fileName.isEmpty()) return false;
+    fileName = a.fileName;
+    return true;
+}
+
+bool SaveFileDialog(QString& fileName, const QString& filter, const QString& defaultExt, const QString& title) {
+    TDialogRequest req;
+    req.kind = TDialogRequest::SaveFile;
+    req.caption = title;
+    req.filter = filter;
+    req.defaultExt = defaultExt;
+    req.fileName = fileName;
+    const TDialogAnswer a = TDialogService::Instance().Request(req);
+    if (a.result != mrOk || a.fileName.isEmpty()) return false;
+    fileName = a.fileName;
+    return true;
+}
+
+bool ShellOpen(const QString& target) {
+    TDialogRequest req;
+    req.kind = TDialogRequest::ShellOpen;
+    req.target = target;
+    return TDialogService::Instance().Request(req).result != 0;
+}
+
+bool StartProcess(const QString& program, const QStringList& arguments) {
+    TDialogRequest req;
+    req.kind = TDialogRequest::StartProcess;
+    req.target = program;
+    req.arguments = arguments;
+    return TDialogService::Instance().Request(req).result != 0;
+}
+
+TRecordingResponder::TRecordingResponder() {
+    TDialogService::Instance().SetResponder([this](const TDialogRequest& req) {
+        FRequests.push_back(req);
+        if (OnRequest) OnRequest(req);
+        if (FAnswers.empty()) return TDialogAnswer{};
+        TDialogAnswer a = FAnswers.front();
+        FAnswers.erase(FAnswers.begin());
+        return a;
+    });
+}
+
+TRecordingResponder::~TRecordingResponder() {
+    TDialogService::Instance().SetResponder(nullptr);
+}
+
+QStringList TRecordingResponder::Texts() const {
+    QStringList out;
+    for (const auto& r : FRequests)
+        if (r.kind == TDialogRequest::Message) out << r.text;
+    return out;
+}
