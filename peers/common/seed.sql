@@ -1,0 +1,118 @@
+-- Demo and test data. The attachment contents (GN_ADJFI.ADJ_FILE) are small
+-- PDF documents that the database opener writes after this script runs.
+-- GN_WEBSE addresses point at the services' default loopback ports; the demo
+-- script rewrites WES_URLU once it knows the ports its peers picked.
+
+INSERT INTO GN_EMPRE (COD_EMPR, INI_EMPR, NOM_EMPR, NIT_EMPR, PAI_EMPR, DIR_EMPR, TEL_EMPR, ACT_USUA, ACT_HORA, ACT_ESTA) VALUES
+  (1, 'CORV', 'Corvane Servicios S.A.', 900123456, 1, 'Calle 10 # 20-30, Bogota', '6011234567', 'ADMIN', '2025-01-15 08:00:00', 'A'),
+  (2, 'ANDI', 'Andina de Personal Ltda.', 800654321, 1, 'Carrera 7 # 45-12, Medellin', '6047654321', 'ADMIN', '2025-01-15 08:00:00', 'A'),
+  (3, 'PACI', 'Pacifico Talento S.A.S.', 901777888, 1, 'Avenida 3N # 8-20, Cali', '6025550000', 'ADMIN', '2025-01-15 08:00:00', 'A');
+
+INSERT INTO GN_USUAR (COD_USUA, NOM_USUA, COD_EMPL, COD_LANG, USU_MBOX, PAS_MBOX, TIP_USUA, PER_USUA, BLO_USUA, MEN_BLOQ, RES_LOGI, ACT_USUA, ACT_HORA, ACT_ESTA) VALUES
+  ('ADMIN',    'Administrador del Sistema', 1001, 0, 'admin@corvane.test',    NULL, 'D', 'SS', 'N', NULL, 0, 'ADMIN', '2025-01-15 08:00:00', 'A'),
+  ('CONSULTA', 'Usuario de Consulta',       1002, 1, 'consulta@corvane.test', NULL, 'C', 'SN', 'N', NULL, 0, 'ADMIN', '2025-01-15 08:00:00', 'A'),
+  ('AUDITOR',  'Auditor Interno',           2001, 2, 'auditor@corvane.test',  NULL, 'A', 'SS', 'N', NULL, 0, 'ADMIN', '2025-01-15 08:00:00', 'A'),
+  ('MENU',     'Usuario por Menu',          NULL, 0, NULL,                    NULL, 'C', 'SS', 'N', NULL, 2, 'ADMIN', '2025-01-15 08:00:00', 'A'),
+  ('BLOQUEO',  'Usuario Bloqueado',         NULL, 0, NULL,                    NULL, 'C', 'SS', 'S', 'Usuario bloqueado por el administrador', 0, 'ADMIN', '2025-01-15 08:00:00', 'A'),
+  ('SINPERM',  'Usuario sin Permisos',      NULL, 0, NULL,                    NULL, 'C', '',   'N', NULL, 0, 'ADMIN', '2025-01-15 08:00:00', 'A'),
+  ('SINEMPR',  'Usuario sin Empresas',      NULL, 0, NULL,                    NULL, 'C', 'SS', 'N', NULL, 0, 'ADMIN', '2025-01-15 08:00:00', 'A'),
+  ('FALLA',    'Usuario con Fallo',         NULL, 0, NULL,                    NULL, 'C', 'SS', 'N', 'Clave de acceso vencida', 1, 'ADMIN', '2025-01-15 08:00:00', 'A');
+
+INSERT INTO GN_UEMPR (COD_USUA, COD_EMPR) VALUES
+  ('ADMIN', 1), ('ADMIN', 2), ('ADMIN', 3),
+  ('CONSULTA', 1), ('CONSULTA', 2),
+  ('AUDITOR', 2),
+  ('MENU', 1),
+  ('BLOQUEO', 1),
+  ('SINPERM', 1),
+  ('FALLA', 1);
+
+INSERT INTO GN_PROGR (PRO_CODI, NOM_PROG) VALUES
+  ('KVestrel', 'Transferencia de Archivos'),
+  ('NMEMPLE',  'Hoja de Vida de Empleados'),
+  ('BIEMPDO',  'Documentos del Empleado'),
+  ('RLASPIR',  'Aspirantes');
+
+INSERT INTO GN_WEBSE (COD_EMPR, TIP_SERV, WES_URLU, MAN_PROX, BDE_MOTO, ACT_USUA, ACT_HORA, ACT_ESTA) VALUES
+  (1, 'M',   'http://127.0.0.1:61887/SMTOMServiceManager.svc',    'N', 'PG', 'ADMIN', '2025-01-15 08:00:00', 'A'),
+  (1, 'G',   'http://127.0.0.1:52057/SHTTPRIOServiceManager.svc', 'N', 'PG', 'ADMIN', '2025-01-15 08:00:00', 'A'),
+  (2, 'M',   'http://127.0.0.1:61887/SMTOMServiceManager.svc',    'N', 'PG', 'ADMIN', '2025-01-15 08:00:00', 'A'),
+  (2, 'G',   'http://127.0.0.1:51124/SHTTPRIOServiceController.svc', 'S', 'PG', 'ADMIN', '2025-01-15 08:00:00', 'A'),
+  (1, 'EML', 'http://127.0.0.1:61900/KWsQuilm.svc',               'N', 'PG', 'ADMIN', '2025-01-15 08:00:00', 'A');
+
+INSERT INTO GN_DDIGI (COD_PROG, COD_VARI) VALUES
+  ('KVESTREL', 'GDOCLOG'), ('KVESTREL', 'GDOCMAX');
+
+INSERT INTO GN_DIGIF (COD_VARI, EMP_VARI, PAI_VARI, DES_VARI, VAL_VARI) VALUES
+  ('GDOCLOG', 0, 0, 'Registrar transferencias', 'S'),
+  ('GDOCMAX', 1, 0, 'Maximo de archivos por envio', '20');
+
+INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL, DIR_RESI, TEL_RESI, BOX_MAIL, ADJ_GUID, ACT_USUA, ACT_HORA, ACT_ESTA) VALUES
+  (1, 1001, 'Juan Carlos', 'Perez Rojas',  'Calle 45 # 12-10', '3001112233', 'jperez@corvane.test', '5B0E1C1A-7D2F-4C3B-9A8E-1F2D3C4B5A61', 'ADMIN', '2025-02-01 09:00:00', 'A'),
+  (1, 1002, 'Ana Maria',   'Gomez Suarez', 'Carrera 9 # 3-40', '3004445566', 'agomez@corvane.test', NULL, 'ADMIN', '2025-02-01 09:00:00', 'A'),
+  (1, 1003, 'Luis',        'Nunez Pardo',  'Diagonal 5 # 1-2', '3007778899', NULL, NULL, 'ADMIN', '2025-02-01 09:00:00', 'A'),
+  (2, 2001, 'Marta',       'Lopez Diaz',   'Calle 80 # 15-5',  '3010001122', 'mlopez@andina.test', NULL, 'ADMIN', '2025-02-01 09:00:00', 'A');
+
+INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI, FEC_INGR) VALUES
+  (1, 1001, 1, 'A', '2020-03-01'),
+  (1, 1002, 1, 'A', '2021-07-15'),
+  (1, 1003, 1, 'I', '2019-01-10'),
+  (2, 2001, 1, 'A', '2022-05-02');
+
+INSERT INTO BI_DOCUM (COD_EMPR, COD_DOCU, NOM_DOCU) VALUES
+  (1, 1, 'Cedula de Ciudadania'),
+  (1, 2, 'Hoja de Vida'),
+  (1, 3, 'Certificado Laboral'),
+  (2, 1, 'Cedula de Ciudadania');
+
+INSERT INTO BI_EMPDO (COD_EMPR, COD_EMPL, COD_DOCU, NUM_DOCU, FEC_EXPE, FEC_VENC, OBS_ERVA, ADJ_GUID, ACT_USUA, ACT_HORA, ACT_ESTA) VALUES
+  (1, 1001, 1, 'CC1001', '2010-05-20', '2026-03-05', 'Documento de identidad', '9C1D2E3F-4A5B-4C6D-8E7F-A1B2C3D4E5F6', 'ADMIN', '2025-02-01 09:00:00', 'A'),
+  (1, 1002, 2, 'HV1002', '2021-07-01', NULL, 'Hoja de vida', NULL, 'ADMIN', '2025-02-01 09:00:00', 'A');
+
+INSERT INTO RL_EMPLE (COD_EMPR, COD_EMPL, COD_ASPI, NOM_EMPL, APE_EMPL, DIR_RESI, TEL_RESI, BOX_MAIL, ACT_USUA, ACT_HORA, ACT_ESTA) VALUES
+  (1, 5001, 5001, 'Pedro',  'Ramirez Castro', 'Calle 1 # 1-1', '3120000001', 'pramirez@mail.test', 'ADMIN', '2025-03-01 10:00:00', 'A'),
+  (1, 5002, 5002, 'Sofia',  'Torres Mejia',   'Calle 2 # 2-2', '3120000002', NULL, 'ADMIN', '2025-03-01 10:00:00', 'A');
+
+INSERT INTO GN_GRSEL (COD_EMPR, COD_GRSE, DES_GRSE) VALUES
+  (1, 'GS01', 'Convocatoria Analistas 2025');
+
+INSERT INTO SL_REQPE (COD_EMPR, COD_GRSE, COD_REQS, COD_CARP, NOM_CARG) VALUES
+  (1, 'GS01', 'RQ0001', 'AN01', 'Analista de Nomina');
+
+INSERT INTO SL_INCOA (COD_EMPR, COD_GRSE, COD_REQS, COD_ASPI) VALUES
+  (1, 'GS01', 'RQ0001', 5001),
+  (1, 'GS01', 'RQ0001', 5002);
+
+INSERT INTO GN_RADJU (COD_EMPR, RAD_CONT, RAD_TABL, PRO_CODI, RAD_LLAV, ADJ_GUID, ACT_USUA, ACT_HORA, ACT_ESTA) VALUES
+  (1, 1, 'BI_EMPLE', 'NMEMPLE', '1_1001',             '5B0E1C1A-7D2F-4C3B-9A8E-1F2D3C4B5A61', 'ADMIN', '2025-04-01 11:00:00', 'A'),
+  (1, 2, 'BI_EMPDO', 'BIEMPDO', '1_1001_1_CC1001',    '9C1D2E3F-4A5B-4C6D-8E7F-A1B2C3D4E5F6', 'ADMIN', '2025-04-01 11:00:00', 'A'),
+  (1, 3, 'RL_EMPLE', 'RLASPIR', '1_5001',             NULL,                                   'ADMIN', '2025-04-01 11:00:00', 'A'),
+  (1, 4, 'BI_EMPLE', 'NMEMPLE', '1_9999',             NULL,                                   'ADMIN', '2025-04-01 11:00:00', 'A'),
+  (2, 1, 'BI_EMPLE', 'NMEMPLE', '2_2001',             NULL,                                   'ADMIN', '2025-04-01 11:00:00', 'A');
+
+INSERT INTO GN_ADJUN (COD_EMPR, RAD_CONT, ADJ_CONT, ADJ_NOMB, ADJ_GUID, TIP_DOCU, UPL_INTF, ACT_USUA, ACT_HORA, ACT_ESTA) VALUES
+  (1, 1, 1, 'contrato_1001.pdf',      'D4A1B2C3-0001-4000-8000-000000000001', 2, NULL, 'ADMIN', '2025-04-01 11:00:00', 'A'),
+  (1, 1, 2, 'certificado_1001.pdf',   'D4A1B2C3-0002-4000-8000-000000000002', 3, 'S',  'ADMIN', '2025-04-01 11:00:00', 'A'),
+  (1, 2, 1, 'cedula_1001.pdf',        'D4A1B2C3-0003-4000-8000-000000000003', 1, NULL, 'ADMIN', '2025-04-01 11:00:00', 'A'),
+  (1, 3, 1, 'hoja_vida_5001.pdf',     NULL,                                   2, NULL, 'ADMIN', '2025-04-01 11:00:00', 'A'),
+  (1, 4, 1, 'huerfano_9999.pdf',      NULL,                                   2, NULL, 'ADMIN', '2025-04-01 11:00:00', 'A'),
+  (2, 1, 1, 'contrato_2001.pdf',      'D4A1B2C3-0004-4000-8000-000000000004', 2, NULL, 'ADMIN', '2025-04-01 11:00:00', 'A');
+
+INSERT INTO GN_ADJFI (COD_EMPR, RAD_CONT, ADJ_CONT, ADJ_GUID, ACT_USUA, ACT_HORA, ACT_ESTA)
+  SELECT COD_EMPR, RAD_CONT, ADJ_CONT, ADJ_GUID, ACT_USUA, ACT_HORA, ACT_ESTA FROM GN_ADJUN;
+
+INSERT INTO NM_TEENT (COD_EMPR, IDE_EVEN, NMB_EVEN, COD_EVEN, NEG_EVEN, DES_EVEN) VALUES
+  (1, 1, 'Ingreso de Personal', 'ING', 'Talento Humano', 'Documentos de ingreso');
+
+INSERT INTO NM_PTEEN (COD_EMPR, IDE_EVEN, COD_PROG) VALUES (1, 1, 'NMEMPLE');
+INSERT INTO NM_DDTEE (COD_EMPR, IDE_EVEN, COD_DOCU) VALUES (1, 1, 2);
+
+INSERT INTO GN_ASUDK (COD_EMPR, RMT_ASOC, USU_DOCU, COD_USUA, USU_SISO, IND_ACTI) VALUES
+  (1, 1, 'dw_admin', 'ADMIN', 'S', 'A');
+
+INSERT INTO GN_DTDTL (COD_EMPR, RMT_ASOC, COD_DIVI, NOM_DIVI) VALUES
+  (1, 1, 10, 'Gestion Humana');
+
+INSERT INTO GN_TIDTL (COD_EMPR, RMT_ASOC, RMT_TIPO, COD_DIVI, COD_RTIP, COD_TIPO, NOM_TIPO, IND_ACTI, CON_FISI, CON_DIGI) VALUES
+  (1, 1, 1, 10, 1, 100, 'Contratos', 'A', 'N', 'S'),
+  (1, 1, 2, 10, 1, 200, 'Certificados', 'A', 'N', 'S');
