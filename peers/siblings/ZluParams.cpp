@@ -1,0 +1,32 @@
+// Stand-in for the suite's parameter library: the value the menu leaves for
+// a program, kept in <root>/ZluParams.value so a test or the menu stand-in
+// can preset it.
+#include "StandIn.h"
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+std::u16string gReturned;  // the buffer GetParams hands out
+
+std::string ValueFile() { return standin::Root() + "/ZluParams.value"; }
+}
+
+extern "C" ZLU_EXPORT const ZluChar* GetParams(void) {
+    std::ifstream in(ValueFile(), std::ios::binary);
+    std::stringstream ss;
+    if (in) ss << in.rdbuf();
+    const std::string value = ss.str();
+    gReturned = standin::Utf16(value);
+    standin::Log("ZluParams", "GetParams", {standin::Str8("result", value)});
+    return gReturned.c_str();
+}
+
+extern "C" ZLU_EXPORT void SetParams(const ZluChar* value) {
+    const std::string v = standin::Utf8(value);
+    standin::Log("ZluParams", "SetParams", {standin::Str8("value", v)});
+    ::mkdir(standin::Root().c_str(), 0700);
+    std::ofstream out(ValueFile(), std::ios::binary | std::ios::trunc);
+    out << v;
+}
