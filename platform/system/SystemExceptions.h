@@ -1,0 +1,6 @@
+#pragma once
+// Exceptions of the operating-system services.
+#include "Exceptions.h"
+
+VESTREL_EXCEPTION(ERegistryException, Exception)
+VESTREL_EXCEPTION(EOleSysError, Exception)  // class registry look-ups
