@@ -2,6 +2,7 @@
 // Named components with an owner, kept in creation order. Forms and data
 // modules walk Components() in this order (translation, decoration, look-ups).
 #include <QString>
+#include <functional>
 #include <vector>
 
 class TComponent {
@@ -35,6 +36,9 @@ private:
     std::vector<TComponent*> FComponents;
     bool FOwnerDeletes = true;
 };
+
+// The platform's notify event: a handler that gets the sender.
+using TNotifyEvent = std::function<void(TComponent* Sender)>;
 
 // Declares ClassName() for a component class.
 #define VESTREL_COMPONENT(Name) \

@@ -1,0 +1,16 @@
+#pragma once
+// Bitmap resources by name, as the platform looks them up: the name is not
+// case-sensitive ("dbn_primero" finds DBN_PRIMERO).
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+// The bitmap named `name`; a null pixmap when there is none.
+QPixmap LoadBitmapResource(const QString& name);
+// True when a bitmap of that name exists.
+bool BitmapResourceExists(const QString& name);
+// The names of all bitmap resources (upper case, without extension).
+QStringList BitmapResourceNames();
+// Splits a bitmap holding `count` glyphs side by side; glyph 0 is the normal
+// one, glyph 1 the disabled one. Empty when the bitmap is null.
+QList<QPixmap> SplitGlyphs(const QPixmap& bitmap, int count);
