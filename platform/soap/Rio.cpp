@@ -1,0 +1,34 @@
+#include "Rio.h"
+
+#include "SoapErrors.h"
+
+#include <QUrl>
+
+Soap::TSoapNode THTTPRIO::Invoke(const Soap::TSoapService& service, const QString& operation,
+                                 const std::function<void(Soap::TSoapRequestWriter&)>& body) {
+    QString target = URL;
+    if (target.isEmpty() && !WSDLLocation.isEmpty()) {
+        // The description form: the endpoint is the description's address
+        // without its query.
+        QUrl u(WSDLLocation);
+        u.setQuery(QString());
+        target = u.toString();
+    }
+    if (target.isEmpty()) throw ESOAPHTTPException(QStringLiteral("No service address"));
+
+    QByteArray envelope;
+    {
+        Soap::TSoapRequestWriter w(envelope);
+        w.BeginEnvelope();
+        Soap::TSoapHeaderWriter headers(w);
+        for (const TSOAPHeader* h : FHeaders)
+            if (h) h->ObjectToSOAP(headers);
+        w.BeginBody(operation, service.TargetNamespace);
+        if (body) body(w);
+        w.End();
+    }
+    FHeaders.clear();
+    const Soap::THttpAnswer answer = Soap::HttpPost(target, service.Action(operation), envelope);
+    envelope = QByteArray();  // the request's buffer goes before the answer is read
+    return Soap::ReadSoapResponse(answer, operation);
+}

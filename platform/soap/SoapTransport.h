@@ -1,0 +1,37 @@
+#pragma once
+// The HTTP transport of the SOAP client: one fresh libcurl transfer per call,
+// no cookies, no redirects, TLS verification on, finite connect time-out and
+// a low-speed abort instead of a total time-out (large uploads must not be
+// cut), and loopback never sent through an environment proxy.
+#include <QByteArray>
+#include <QString>
+
+namespace Soap {
+
+struct TSoapTransportSettings {
+    long ConnectTimeoutSeconds = 10;  // time allowed to establish the connection
+    long LowSpeedLimitBytes = 1;      // abort when slower than this many bytes per second...
+    long LowSpeedTimeSeconds = 60;    // ...for this many seconds
+};
+
+// The process-wide settings. First use reads VESTREL_SOAP_CONNECT_TIMEOUT,
+// VESTREL_SOAP_LOW_SPEED_LIMIT and VESTREL_SOAP_LOW_SPEED_TIME (positive
+// integers; anything else keeps the default). Values set later must stay
+// positive; non-positive values are replaced by the defaults when used.
+TSoapTransportSettings& SoapTransportSettings();
+
+struct THttpAnswer {
+    long Status = 0;
+    QByteArray ContentType;
+    QByteArray Body;
+};
+
+// POSTs body (sent from the caller's buffer, not copied) as
+// "text/xml; charset=utf-8" with the quoted SOAPAction. Raises
+// ESOAPHTTPException on any transport failure.
+THttpAnswer HttpPost(const QString& url, const QString& soapAction, const QByteArray& body);
+
+// True for localhost, 127.0.0.0/8 and ::1.
+bool IsLoopbackHost(const QString& host);
+
+}  // namespace Soap

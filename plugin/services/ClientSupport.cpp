@@ -1,0 +1,23 @@
+#include "ClientSupport.h"
+
+#include "Exceptions.h"
+
+namespace ServiceClients {
+
+QString CaughtMessage(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const Exception& x) {
+        return x.Message();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Out of memory");
+    } catch (const std::exception& x) {
+        return QString::fromUtf8(x.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+QString NotAvailableText() { return QStringLiteral("Operación no disponible"); }
+
+}  // namespace ServiceClients
