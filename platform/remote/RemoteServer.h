@@ -25,4 +25,13 @@ public:
     // tried past the first error when maxErrors >= 0; -1 = no limit).
     virtual std::vector<TApplyError> ApplyUpdates(const QString& provider, const TDelta& delta,
                                                   int maxErrors) = 0;
+
+    // The provider's parameter definitions (names in order of appearance and
+    // their types; ftUnknown when the provider does not declare one). For a
+    // provider that takes the client's command text, the parameters of that text.
+    virtual std::vector<TParamValue> GetParams(const QString& provider, const QString& commandText) {
+        (void)provider;
+        (void)commandText;
+        return {};
+    }
 };

@@ -1,0 +1,63 @@
+#include "HttpClient.h"
+
+#include "Exceptions.h"
+
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t Collect(char* data, size_t size, size_t n, void* user) {
+    static_cast<QByteArray*>(user)->append(data, qsizetype(size * n));
+    return size * n;
+}
+
+THttpResponse Perform(const QString& url, const QByteArray* body, const THttpTimeouts& t,
+                      const QByteArray& contentType) {
+    GlobalInit();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> h(curl_easy_init(), &curl_easy_cleanup);
+    if (!h) throw Exception(QStringLiteral("Cannot create an HTTP session"));
+    THttpResponse r;
+    const QByteArray u = url.toUtf8();
+    curl_easy_setopt(h.get(), CURLOPT_URL, u.constData());
+    curl_easy_setopt(h.get(), CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(h.get(), CURLOPT_NOSIGNAL, 1L);
+    if (t.connectMs > 0) curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT_MS, t.connectMs);
+    if (t.totalMs > 0) curl_easy_setopt(h.get(), CURLOPT_TIMEOUT_MS, t.totalMs);
+    curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, &Collect);
+    curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &r.body);
+    curl_slist* headers = nullptr;
+    const QByteArray ct = "Content-Type: " + contentType;
+    if (body) {
+        headers = curl_slist_append(headers, ct.constData());
+        headers = curl_slist_append(headers, "Expect:");
+        curl_easy_setopt(h.get(), CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(h.get(), CURLOPT_POST, 1L);
+        curl_easy_setopt(h.get(), CURLOPT_POSTFIELDS, body->constData());
+        curl_easy_setopt(h.get(), CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body->size()));
+    }
+    const CURLcode rc = curl_easy_perform(h.get());
+    curl_slist_free_all(headers);
+    if (rc != CURLE_OK)
+        throw Exception(QStringLiteral("HTTP request to %1 failed: %2")
+                            .arg(url, QString::fromUtf8(curl_easy_strerror(rc))));
+    curl_easy_getinfo(h.get(), CURLINFO_RESPONSE_CODE, &r.status);
+    return r;
+}
+
+}  // namespace
+
+THttpResponse HttpPost(const QString& url, const QByteArray& body, const THttpTimeouts& timeouts,
+                       const QByteArray& contentType) {
+    return Perform(url, &body, timeouts, contentType);
+}
+
+THttpResponse HttpGet(const QString& url, const THttpTimeouts& timeouts) {
+    return Perform(url, nullptr, timeouts, {});
+}

@@ -1,0 +1,21 @@
+#pragma once
+// A small synchronous HTTP client over libcurl for the loopback transport.
+// No proxy is ever used; a fresh handle serves each request.
+#include <QByteArray>
+#include <QString>
+
+struct THttpTimeouts {
+    long connectMs = 5000;   // 0 = libcurl's default
+    long totalMs = 300000;   // 0 = no limit
+};
+
+struct THttpResponse {
+    long status = 0;
+    QByteArray body;
+};
+
+// Raises Exception with curl's reason when the request cannot be completed
+// (the text names the address, never the body).
+THttpResponse HttpPost(const QString& url, const QByteArray& body, const THttpTimeouts& timeouts,
+                       const QByteArray& contentType = "application/json");
+THttpResponse HttpGet(const QString& url, const THttpTimeouts& timeouts);

@@ -1,0 +1,108 @@
+#include "RemoteAppServer.h"
+
+#include "Exceptions.h"
+#include "PacketJson.h"
+#include "SystemExceptions.h"
+#include "VariantJson.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <functional>
+
+namespace {
+
+template <class E>
+[[noreturn]] void Throw(const QString& m) {
+    throw E(m);
+}
+
+struct KnownClass {
+    const char* name;
+    void (*raise)(const QString&);
+};
+
+const KnownClass kKnown[] = {
+    {"Exception", &Throw<Exception>},           {"EDatabaseError", &Throw<EDatabaseError>},
+    {"EConvertError", &Throw<EConvertError>},   {"EOutOfMemory", &Throw<EOutOfMemory>},
+    {"EOutOfResources", &Throw<EOutOfResources>}, {"EInOutError", &Throw<EInOutError>},
+    {"EAbort", &Throw<EAbort>},                 {"EHeapException", &Throw<EHeapException>},
+    {"EOleSysError", &Throw<EOleSysError>},     {"ERegistryException", &Throw<ERegistryException>},
+};
+
+}  // namespace
+
+void RaiseServerError(const QString& className, const QString& message) {
+    for (const KnownClass& k : kKnown)
+        if (className == QLatin1String(k.name)) k.raise(message);
+    throw Exception(message);
+}
+
+TRemoteAppServer::TRemoteAppServer(QString baseUrl, THttpTimeouts timeouts)
+    : FBaseUrl(std::move(baseUrl)), FTimeouts(timeouts) {}
+
+QJsonObject TRemoteAppServer::Post(const QString& route, const QJsonObject& request) {
+    const THttpResponse r =
+        HttpPost(FBaseUrl + route, QJsonDocument(request).toJson(QJsonDocument::Compact), FTimeouts);
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        throw Exception(QStringLiteral("The application server at %1 answered HTTP %2 without a readable body")
+                            .arg(FBaseUrl)
+                            .arg(r.status));
+    QJsonObject o = doc.object();
+    if (o.contains(QLatin1String("error"))) {
+        const QJsonObject e = o.value(QLatin1String("error")).toObject();
+        RaiseServerError(e.value(QLatin1String("class")).toString(), e.value(QLatin1String("message")).toString());
+    }
+    if (r.status != 200)
+        throw Exception(QStringLiteral("The application server at %1 answered HTTP %2").arg(FBaseUrl).arg(r.status));
+    return o;
+}
+
+QVariant TRemoteAppServer::Call(const QString& method, QVariantList& args) {
+    QJsonObject req;
+    req.insert(QStringLiteral("method"), method);
+    req.insert(QStringLiteral("args"), VariantListToJson(args));
+    const QJsonObject ans = Post(QStringLiteral("/call"), req);
+    if (ans.contains(QLatin1String("args"))) {
+        QVariantList back = JsonToVariantList(ans.value(QLatin1String("args")));
+        // By-reference arguments: the server's values replace ours one by one.
+        for (qsizetype i = 0; i < back.size() && i < args.size(); ++i) args[i] = back[i];
+    }
+    return ans.contains(QLatin1String("result")) ? JsonToVariant(ans.value(QLatin1String("result"))) : QVariant();
+}
+
+TDataPacket TRemoteAppServer::GetRecords(const QString& provider, const std::vector<TParamValue>& params,
+                                         const QString& commandText) {
+    QJsonObject req;
+    req.insert(QStringLiteral("provider"), provider);
+    req.insert(QStringLiteral("params"), ParamsToJson(params));
+    req.insert(QStringLiteral("commandText"), commandText);
+    return PacketFromJson(Post(QStringLiteral("/records"), req));
+}
+
+std::vector<TApplyError> TRemoteAppServer::ApplyUpdates(const QString& provider, const TDelta& delta,
+                                                        int maxErrors) {
+    QJsonObject req;
+    req.insert(QStringLiteral("provider"), provider);
+    req.insert(QStringLiteral("delta"), DeltaToJson(delta));
+    req.insert(QStringLiteral("maxErrors"), maxErrors);
+    return ApplyErrorsFromJson(Post(QStringLiteral("/apply"), req).value(QLatin1String("errors")));
+}
+
+std::vector<TParamValue> TRemoteAppServer::GetParams(const QString& provider, const QString& commandText) {
+    QJsonObject req;
+    req.insert(QStringLiteral("provider"), provider);
+    req.insert(QStringLiteral("commandText"), commandText);
+    return ParamsFromJson(Post(QStringLiteral("/params"), req).value(QLatin1String("params")));
+}
+
+QStringList TRemoteAppServer::Identity() {
+    const THttpResponse r = HttpGet(FBaseUrl + QStringLiteral("/identity"), FTimeouts);
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+    if (r.status != 200 || !doc.isObject())
+        throw Exception(QStringLiteral("No application server answers at %1").arg(FBaseUrl));
+    QStringList out;
+    for (const QJsonValue& v : doc.object().value(QLatin1String("classes")).toArray()) out << v.toString();
+    return out;
+}
