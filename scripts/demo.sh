@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Runs the demo: installs what is missing and builds (scripts/setup.sh), makes
+# a fresh demo root under .demo/, starts the application-server peer and the
+# SOAP peers on loopback over one seeded SQLite database, points the
+# database's service addresses at the ports they picked, then opens the host
+# window with the module embedded. The peers stop when the host exits.
+# Usage: scripts/demo.sh [host options...]   (see: vestrel_host --help)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${VESTREL_BUILD_DIR:-$here/build}"
+
+"$here/scripts/setup.sh" "$build"
+bin="$build/bin"
+
+demo="$here/.demo"
+rm -rf "$demo"
+mkdir -p "$demo/root" "$demo/logs"
+export VESTREL_ROOT="$demo/root"
+db="$demo/vestrel.db"
+
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+}
+trap cleanup EXIT INT TERM
+
+# start_peer NAME ARGS...: starts bin/NAME, waits for its "PORT n" line and
+# leaves the port(s) it printed in PORTS (first line first).
+PORTS=()
+start_peer() {
+  local name="$1"; shift
+  local out="$demo/logs/$name.out"
+  "$bin/$name" "$@" >"$out" 2>"$demo/logs/$name.err" &
+  local pid=$!
+  pids+=("$pid")
+  local i
+  for ((i = 0; i < 200; i++)); do
+    if grep -q '^PORT [0-9]\+' "$out"; then
+      sleep 0.2   # a peer with two endpoints prints a second line at once
+      mapfile -t PORTS < <(sed -n 's/^PORT \([0-9]\+\).*/\1/p' "$out")
+      echo "$name: port ${PORTS[*]}"
+      return 0
+    fi
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "$name did not start; see $demo/logs/$name.err" >&2
+      cat "$demo/logs/$name.err" >&2 || true
+      exit 1
+    fi
+    sleep 0.1
+  done
+  echo "$name printed no port in time" >&2
+  exit 1
+}
+
+# The application server creates, lays out and seeds the database.
+start_peer appserver_peer --port 0 --db "$db" --root "$VESTREL_ROOT"
+
+sql=()
+if [[ -x "$bin/store_peer" ]]; then
+  start_peer store_peer --port 0 --db "$db"
+  sql+=("UPDATE GN_WEBSE SET WES_URLU = replace(WES_URLU, ':61887/', ':${PORTS[0]}/') WHERE TIP_SERV = 'M';")
+fi
+if [[ -x "$bin/integration_peer" ]]; then
+  start_peer integration_peer --port 0 --db "$db"
+  manager="${PORTS[0]}"; controller="${PORTS[1]:-${PORTS[0]}}"
+  sql+=("UPDATE GN_WEBSE SET WES_URLU = replace(replace(WES_URLU, ':52057/', ':$manager/'), ':51124/', ':$controller/') WHERE TIP_SERV = 'G';")
+fi
+if [[ -x "$bin/translation_peer" ]]; then
+  start_peer translation_peer --port 0 --db "$db"
+  sql+=("UPDATE GN_WEBSE SET WES_URLU = replace(WES_URLU, ':61900/', ':${PORTS[0]}/') WHERE TIP_SERV = 'EML';")
+fi
+if ((${#sql[@]})); then
+  sqlite3 -cmd '.timeout 5000' "$db" "${sql[@]}"
+fi
+
+echo "Opening the host window (close it to end the demo)..."
+host=("$bin/vestrel_host" "$@")
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && "${QT_QPA_PLATFORM:-}" != offscreen ]]; then
+  xvfb-run -a "${host[@]}"
+else
+  "${host[@]}"
+fi
