@@ -1,0 +1,123 @@
+#pragma once
+// The common part of the SOAP peers: a strict reading of each request (as a
+// WCF basic-HTTP service would check it), answers written with other
+// prefixes than the client uses (s:, a:, i:), per-operation scripting and a
+// record of every request, both reached through an admin HTTP endpoint on the
+// same port:
+//
+//   POST /admin/script  op=<operation>&mode=<mode>[&code=N][&text=T][&delay=ms]
+//        modes: success, code (CODIGO_SALIDA N with text T, or integer N),
+//        nil (result i:nil), missing (no result element), nocode (status
+//        without CODIGO_SALIDA), badcode (non-numeric code), fault (HTTP 500
+//        Fault with text T), html404, malformed, doctype, empty (an empty
+//        byte array), delay (answer normally after delay ms)
+//   POST /admin/reset   clears scripts and records
+//   GET  /admin/records the requests as JSON: path, action, operation, error,
+//        header [[name, text]...], body size and SHA-256 (and base64 for
+//        bodies up to 1 MiB)
+//
+// Envelopes are never written to the peer's output.
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QXmlStreamWriter>
+#include <functional>
+#include <httplib.h>
+#include <optional>
+
+namespace SoapPeer {
+
+inline const QString kEnvelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+inline const QString kXsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+inline const QString kHeaderNs = QStringLiteral("Tessaline.MTOM.Documentation");
+
+struct TRequest {
+    QString Path;
+    QString Interface;  // from the SOAP action
+    QString Operation;
+    QList<QPair<QString, QString>> Header;  // direct children of Header, in order
+    QMap<QString, QString> Params;          // children of the body wrapper
+    QMap<QString, QList<QPair<QString, QString>>> ParamItems;  // children of structured parameters (type, text)
+    QByteArray Bytes;                       // the decoded P_ObjectFileSOAP
+    bool HasBytes = false;
+
+    QString H(const QString& name) const {
+        for (const auto& p : Header)
+            if (p.first == name) return p.second;
+        return {};
+    }
+};
+
+// What an operation answers.
+struct TAnswer {
+    enum Kind { Status, Integer, Bytes, Custom } kind = Status;
+    int Code = 0;
+    QString Text;
+    QByteArray Data;
+    bool NilBytes = false;
+    // Custom: writes the content of the <operation>Response element itself
+    // (result and sibling elements), given the answer and the scripted mode.
+    std::function<void(QXmlStreamWriter&, const TAnswer&, const QString& mode)> Write;
+};
+
+struct TScript {
+    QString Mode = QStringLiteral("success");
+    int Code = 0;
+    QString Text;
+    int DelayMs = 0;
+};
+
+struct TService {
+    QString TargetNamespace;
+    QString DataContractNamespace;  // of the result members
+    QStringList Interfaces;         // accepted in the SOAP action
+    QStringList Paths;              // accepted request paths
+    // Allowed header layouts per operation (each a list of element names);
+    // an operation absent from the map is unknown. An empty list of layouts
+    // means no header is expected.
+    QMap<QString, QList<QStringList>> Operations;
+    QStringList BytesOperations;  // operations that take P_ObjectFileSOAP
+    QString ActionPrefix;         // text before "<interface>/<operation>"
+};
+
+class TSoapPeerServer {
+public:
+    using THandler = std::function<TAnswer(const TRequest&)>;
+    TSoapPeerServer(TService service, THandler handler);
+
+    // Installs the routes on a server (several servers may share one peer).
+    void Mount(httplib::Server& server);
+
+private:
+    void HandleSoap(const httplib::Request& req, httplib::Response& res);
+    void HandleAdmin(const httplib::Request& req, httplib::Response& res);
+    std::optional<QString> Parse(const httplib::Request& req, TRequest& out) const;
+    void Record(const TRequest& r, const QString& error, const QByteArray& body);
+
+    TService FService;
+    THandler FHandler;
+    QMutex FLock;
+    QMap<QString, TScript> FScripts;
+    QList<QJsonObject> FRecords;
+};
+
+// Writes the answer envelope for one operation.
+QByteArray AnswerEnvelope(const TService& service, const QString& op, const TAnswer& a, const TScript& script);
+QByteArray FaultEnvelope(const QString& text);
+
+// Command line: --port N (0: a free port), --db FILE, ...; the value of an
+// option or fallback.
+QString Arg(const QStringList& args, const QString& name, const QString& fallback = QString());
+// Binds and prints "PORT <n>" on stdout (flushed); exits the process when the
+// port cannot be bound.
+int BindAndAnnounce(httplib::Server& server, int port);
+// With --exit-on-stdin-eof the process ends when its standard input closes
+// (the test fixture's pipe), so no peer outlives its test.
+void WatchStdin(const QStringList& args);
+
+}  // namespace SoapPeer

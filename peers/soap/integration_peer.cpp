@@ -1,0 +1,215 @@
+// The integration service stand-in: both bindings of the integration
+// contract, each on its own port, each port accepting both bindings' actions
+// at either path. Documents are filed into a recording document system (the
+// request records of SoapPeer.h); SADDA and EnterOnline uploads write the log
+// rows the module reads back (GN_LGSAD, GN_LGENT) into the shared database;
+// the Orfeo operations answer XML rows in DESCRIPCION_SALIDA.
+//
+//   integration_peer --port N [--controller-port M] --db FILE [--dms 2|3|4|5]
+//                    [--exit-on-stdin-eof]
+//
+// Prints "PORT <manager port>" and then "PORT <controller port>" (0 picks a
+// free port). The installed system answered by GetInterfaceInstalledOnServer
+// is --dms (default 2, DocuWare); a test changes it with
+// /admin/script?op=GetInterfaceInstalledOnServer&mode=code&code=N.
+#include "PeerSql.h"
+#include "SoapPeer.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QUuid>
+#include <QXmlStreamWriter>
+#include <atomic>
+#include <thread>
+
+using namespace SoapPeer;
+
+namespace {
+const QStringList kKeyHeader{"EMPRESA", "EMPLEADO", "REGISTRO", "PROGRAMA", "TIPOLOGIA", "PID", "USUARIO", "PASSWORD"};
+const QStringList kDocuWare{"EMPRESA", "USUARIO", "DOCUMENTO", "GUID", "FLUJO", "NOMBRE", "TIPO"};
+const QStringList kOrfeo{"EMPRESA",      "USUARIO",   "DOCUMENTO", "GUID",     "FLUJO",    "NOMBRE",      "TIPO",        "DEPENDENCIA",
+                         "SERIE",        "SUBSERIE",  "CONTINENTE", "PAIS",    "DEPARTAMENTO", "MUNICIPIO", "DIRECCION", "TELEFONO",
+                         "MAIL",         "APELLIDO",  "TIPORADICADO", "ENOMBRE", "ASUNTO",  "RESPONSABLE", "RADICADO",    "CUENTA"};
+const QStringList kSearchOrfeo{"RADICADO", "EXPEDIENTE", "IDENTIFICADOR"};
+const QStringList kOrfeoSerial{"RADICADO", "EXPEDIENTE", "IDENTIFICACION", "USUARIO", "EMPRESA", "TIPO", "FLUJO", "GUID", "NOMBRE", "ASUNTO"};
+const QStringList kSearchSerial{"TIPORADICADO", "TIPO", "INICIO", "FINAL", "DEPENDENCIA", "SUBSERIE", "SERIE"};
+const QStringList kSadda{"EMPRESA", "USUARIO", "DOCUMENTO", "GUID", "FLUJO", "NOMBRE", "TIPO",
+                         "DEPARTAMENTO", "SERIE", "SUBSERIE", "APELLIDO", "ENOMBRE", "VENCIMIENTO"};
+const QStringList kSearchSadda{"DOCUMENTO", "NOMBRE", "DEPARTAMENTO", "SERIE", "SUBSERIE"};
+const QStringList kEnterOnline{"EMPRESA", "DOCUMENTO", "USUARIO", "FLUJO", "IDTIPO", "TIPO", "NOMBRE", "CODIGO",
+                               "GUID", "TRANSACTION", "CONTAINER", "NEGOCIO", "EVENTO", "DOCNAME", "DOCTYPE"};
+
+TService IntegrationService() {
+    TService s;
+    s.TargetNamespace = QStringLiteral("Tessaline.HTTPRIO.Documentation");
+    s.DataContractNamespace = QStringLiteral("http://schemas.datacontract.org/2004/07/HTTPRIOServiceManager");
+    s.Interfaces = {QStringLiteral("IHTTPRIOServiceManager"), QStringLiteral("IHTTPRIOServiceController")};
+    s.Paths = {QStringLiteral("/SHTTPRIOServiceManager.svc"), QStringLiteral("/SHTTPRIOServiceController.svc")};
+    s.ActionPrefix = QStringLiteral("Tessaline.HTTPRIO.Documentation/");
+    s.Operations = {
+        {"DeleteFileByKey", {kKeyHeader}},
+        {"GetFileNameByKey", {kKeyHeader}},
+        {"GetFileUploadByKey", {kKeyHeader, kSearchOrfeo, kSearchSadda}},
+        {"LoadInSGDServerWithSerial", {kOrfeoSerial}},
+        {"LoadInIntegrationServer", {kKeyHeader, kDocuWare, kOrfeo, kSadda, kEnterOnline}},
+        {"GetInfoSerialToUploadFile", {kOrfeo}},
+        {"GetInterfaceInstalledOnServer", {kKeyHeader}},
+        {"GetURLDocumentViewerOnServer", {}},
+        {"IsServiceOnline", {}},
+        {"ViewListSerialsBySerie", {kSearchSerial}},
+        {"ViewListSerialsByDependency", {kSearchSerial}},
+        {"GetInfoDocumentBySerie", {kSearchOrfeo}},
+        {"GetInfoExpedienteBySerie", {kSearchOrfeo}},
+    };
+    s.BytesOperations = {QStringLiteral("LoadInSGDServerWithSerial"), QStringLiteral("LoadInIntegrationServer")};
+    return s;
+}
+
+QStringList Names(const TRequest& r) {
+    QStringList n;
+    for (const auto& p : r.Header) n << p.first;
+    return n;
+}
+
+// An Orfeo answer: a document element with one element per row, each with
+// one element per column.
+QString Rows(const QString& root, const QList<QList<QPair<QString, QString>>>& rows) {
+    QString out;
+    QXmlStreamWriter w(&out);
+    w.writeStartElement(root);
+    for (const auto& row : rows) {
+        w.writeStartElement(QStringLiteral("Row"));
+        for (const auto& col : row) w.writeTextElement(col.first, col.second);
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    return out;
+}
+
+const char* kLogTables =
+    "CREATE TABLE IF NOT EXISTS GN_LGSAD (COD_EMPR SMALLINT NOT NULL, RMT_LOGE INTEGER NOT NULL, CAS_CONT INTEGER,"
+    " ADJ_GUID VARCHAR(36), SID_RESP VARCHAR(100), COD_RESP INTEGER, MEN_RESP VARCHAR(1000), IDF_SADA VARCHAR(100),"
+    " COD_DEPA INTEGER, COD_SEDC INTEGER, COD_SUDC INTEGER, COD_DOCU INTEGER, COD_USUA CHAR(8), NOM_FILE VARCHAR(100),"
+    " FEC_TRAN DATETIME, IND_REIN VARCHAR(1), RMT_LGRE INTEGER, COD_EMPL DOUBLE PRECISION, COD_RETO SMALLINT,"
+    " ACT_USUA VARCHAR(8), ACT_HORA DATETIME, ACT_ESTA VARCHAR(1), PRIMARY KEY (COD_EMPR, RMT_LOGE));"
+    "CREATE TABLE IF NOT EXISTS GN_LGENT (COD_EMPR SMALLINT NOT NULL, RMT_LOGE INTEGER NOT NULL, CAS_CONT INTEGER,"
+    " ADJ_GUID VARCHAR(36), COD_EMPL DOUBLE PRECISION, IDE_EVEN SMALLINT, NOM_FILE VARCHAR(100), COD_RETO SMALLINT,"
+    " MEN_RESP VARCHAR(1000), IDE_MESS VARCHAR(36), INS_TIME DATETIME, EXP_TIME DATETIME, POP_RCPT VARCHAR(36),"
+    " OBS_ERVA VARCHAR(36), IDE_TRAN VARCHAR(36), RES_ENTO VARCHAR(100), COD_RENT SMALLINT, FEC_RENT DATETIME,"
+    " MEN_CLLB VARCHAR(1000), ACT_USUA VARCHAR(8), ACT_HORA DATETIME, ACT_ESTA VARCHAR(1), PRIMARY KEY (COD_EMPR, RMT_LOGE))";
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString dbFile = Arg(args, QStringLiteral("--db"));
+    if (dbFile.isEmpty()) {
+        fprintf(stderr, "usage: integration_peer --port N [--controller-port M] --db FILE [--dms N]\n");
+        return 1;
+    }
+    const int dms = Arg(args, QStringLiteral("--dms"), QStringLiteral("2")).toInt();
+    TPeerSql sql(dbFile);
+    for (const QString& ddl : QString::fromLatin1(kLogTables).split(u';', Qt::SkipEmptyParts)) sql.Exec(ddl);
+
+    std::atomic<int> serial{20250001};
+    QMutex lastLock;
+    QByteArray lastDocument;
+    bool haveDocument = false;
+
+    auto handler = [&](const TRequest& r) -> TAnswer {
+        TAnswer a;
+        const QString& op = r.Operation;
+        const QStringList names = Names(r);
+        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (op == QLatin1String("GetInterfaceInstalledOnServer")) {
+            a.kind = TAnswer::Integer;
+            a.Code = dms;
+        } else if (op == QLatin1String("GetFileUploadByKey")) {
+            a.kind = TAnswer::Bytes;
+            QMutexLocker lock(&lastLock);
+            if (haveDocument) a.Data = lastDocument;
+            else a.NilBytes = true;
+        } else if (op == QLatin1String("LoadInIntegrationServer") || op == QLatin1String("LoadInSGDServerWithSerial")) {
+            {
+                QMutexLocker lock(&lastLock);
+                lastDocument = r.Bytes;
+                haveDocument = true;
+            }
+            if (names == kSadda) {
+                QMutexLocker lock(&sql.Lock());
+                QSqlQuery q = sql.Exec(QStringLiteral("SELECT COALESCE(MAX(RMT_LOGE), 0) + 1 FROM GN_LGSAD WHERE COD_EMPR = ?"), {r.H("EMPRESA").toInt()});
+                q.next();
+                const int id = q.value(0).toInt();
+                const QString ident = QStringLiteral("SADDA-%1").arg(id, 6, 10, QLatin1Char('0'));
+                sql.Exec(QStringLiteral("INSERT INTO GN_LGSAD (COD_EMPR, RMT_LOGE, CAS_CONT, ADJ_GUID, SID_RESP, COD_RESP, MEN_RESP, IDF_SADA,"
+                                        " COD_DEPA, COD_SEDC, COD_SUDC, COD_DOCU, COD_USUA, NOM_FILE, FEC_TRAN, IND_REIN, COD_EMPL, COD_RETO,"
+                                        " ACT_USUA, ACT_HORA, ACT_ESTA) VALUES (?, ?, ?, ?, ?, 200, 'OK', ?, ?, ?, ?, ?, ?, ?, ?, 'N', ?, 0, ?, ?, 'A')"),
+                         {r.H("EMPRESA").toInt(), id, r.H("FLUJO").toInt(), r.H("GUID"), QUuid::createUuid().toString(QUuid::WithoutBraces),
+                          ident, r.H("DEPARTAMENTO").toInt(), r.H("SERIE").toInt(), r.H("SUBSERIE").toInt(), r.H("TIPO").toInt(),
+                          r.H("USUARIO").left(8), r.H("NOMBRE").left(100), now, r.H("DOCUMENTO").toDouble(), r.H("USUARIO").left(8), now});
+                a.Text = QStringLiteral("Documento almacenado en SADDA");
+            } else if (names == kEnterOnline) {
+                QMutexLocker lock(&sql.Lock());
+                QSqlQuery q = sql.Exec(QStringLiteral("SELECT COALESCE(MAX(RMT_LOGE), 0) + 1 FROM GN_LGENT WHERE COD_EMPR = ?"), {r.H("EMPRESA").toInt()});
+                q.next();
+                const int id = q.value(0).toInt();
+                sql.Exec(QStringLiteral("INSERT INTO GN_LGENT (COD_EMPR, RMT_LOGE, CAS_CONT, ADJ_GUID, COD_EMPL, IDE_EVEN, NOM_FILE, COD_RETO,"
+                                        " MEN_RESP, IDE_MESS, INS_TIME, IDE_TRAN, ACT_USUA, ACT_HORA, ACT_ESTA)"
+                                        " VALUES (?, ?, ?, ?, ?, ?, ?, 0, 'Encolado', ?, ?, ?, ?, ?, 'A')"),
+                         {r.H("EMPRESA").toInt(), id, r.H("FLUJO").toInt(), r.H("GUID"), r.H("DOCUMENTO").toDouble(), r.H("IDTIPO").toInt(),
+                          r.H("NOMBRE").left(100), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), now, r.H("TRANSACTION").left(36),
+                          r.H("USUARIO").left(8), now});
+                a.Text = QStringLiteral("Documento enviado a la cola de EnterOnline");
+            } else if (names == kOrfeo || names == kOrfeoSerial) {
+                const QString radicado = names == kOrfeoSerial ? r.H("RADICADO") : QString::number(serial++);
+                a.Text = Rows(QStringLiteral("Radicados"), {{{"Radicado", radicado},
+                                                             {"Expediente", names == kOrfeoSerial ? r.H("EXPEDIENTE") : QStringLiteral("EXP-") + radicado},
+                                                             {"Identificador", QStringLiteral("ORF-") + radicado + QStringLiteral("-1")}}});
+            } else if (names == kDocuWare) {
+                a.Text = QStringLiteral("Documento almacenado en DocuWare");
+            } else {
+                a.Text = QStringLiteral("Documento recibido");
+            }
+        } else if (op == QLatin1String("GetInfoSerialToUploadFile")) {
+            const QString radicado = QString::number(serial++);
+            a.Text = Rows(QStringLiteral("Radicados"), {{{"Radicado", radicado},
+                                                         {"Expediente", QStringLiteral("EXP-") + radicado},
+                                                         {"Identificador", QStringLiteral("ORF-") + radicado}}});
+        } else if (op == QLatin1String("ViewListSerialsByDependency") || op == QLatin1String("ViewListSerialsBySerie")) {
+            a.Text = Rows(QStringLiteral("Radicados"),
+                          {{{"Radicado", "20240000101"}, {"Asunto", "Contrato laboral & anexos <2024>"}, {"Fecha", r.H("INICIO")}},
+                           {{"Radicado", "20240000102"}, {"Asunto", "Afiliación"}, {"Fecha", r.H("FINAL")}}});
+        } else if (op == QLatin1String("GetInfoDocumentBySerie")) {
+            a.Text = Rows(QStringLiteral("Expedientes"), {{{"Expediente", QStringLiteral("EXP-") + r.H("RADICADO")}},
+                                                          {{"Expediente", QStringLiteral("EXP-") + r.H("RADICADO") + QStringLiteral("-B")}}});
+        } else if (op == QLatin1String("GetInfoExpedienteBySerie")) {
+            a.Text = Rows(QStringLiteral("Expedientes"), {{{"Estado", "Abierto"},
+                                                           {"Nombre", QStringLiteral("Expediente ") + r.H("EXPEDIENTE")},
+                                                           {"Asunto", "Historia laboral"},
+                                                           {"Responsable", "Gestión Humana"},
+                                                           {"Dependencia", "Talento Humano"},
+                                                           {"TRD", "100.20.3"}}});
+        } else if (op == QLatin1String("GetFileNameByKey")) {
+            a.Text = QStringLiteral("documento.pdf");
+        } else if (op == QLatin1String("GetURLDocumentViewerOnServer")) {
+            a.Text = QStringLiteral("http://localhost/visor");
+        } else {
+            a.Text = QStringLiteral("OK");
+        }
+        return a;
+    };
+
+    TSoapPeerServer peer(IntegrationService(), handler);
+    httplib::Server manager;
+    httplib::Server controller;
+    peer.Mount(manager);
+    peer.Mount(controller);
+    BindAndAnnounce(manager, Arg(args, QStringLiteral("--port"), QStringLiteral("0")).toInt());
+    BindAndAnnounce(controller, Arg(args, QStringLiteral("--controller-port"), QStringLiteral("0")).toInt());
+    WatchStdin(args);
+    std::thread second([&] { controller.listen_after_bind(); });
+    manager.listen_after_bind();
+    controller.stop();
+    second.join();
+    return 0;
+}
