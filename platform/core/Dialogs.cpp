@@ -236,7 +236,7 @@ bool StartProcess(const QString& program, const QStringList& arguments) {
     return TDialogService::Instance().Request(req).result != 0;
 }
 
-TRecordingResponder::TRecordingResponder() {
+TRecordingResponder::TRecordingResponder() : FPrevious(TDialogService::Instance().CurrentResponder()) {
     TDialogService::Instance().SetResponder([this](const TDialogRequest& req) {
         FRequests.push_back(req);
         if (OnRequest) OnRequest(req);
@@ -248,7 +248,7 @@ TRecordingResponder::TRecordingResponder() {
 }
 
 TRecordingResponder::~TRecordingResponder() {
-    TDialogService::Instance().SetResponder(nullptr);
+    TDialogService::Instance().SetResponder(std::move(FPrevious));
 }
 
 QStringList TRecordingResponder::Texts() const {

@@ -45,7 +45,7 @@ struct TDialogRequest {
 // file dialogs; for ShellOpen/StartProcess `result` != 0 means success.
 // For a ModalForm request the form is shown (not modally) while the responder
 // runs; a ModalResult the responder gave the form (by pressing its buttons)
-// wins over `result`.
+// wins over `result`; a result of 0 counts as mrCancel.
 struct TDialogAnswer {
     int result = mrOk;
     QString fileName;
@@ -60,6 +60,7 @@ public:
     // Tests: answer every request through `r` (nullptr restores real dialogs).
     void SetResponder(Responder r) { FResponder = std::move(r); }
     bool HasResponder() const { return bool(FResponder); }
+    const Responder& CurrentResponder() const { return FResponder; }
 
     TDialogAnswer Request(const TDialogRequest& req);
 
@@ -91,7 +92,9 @@ bool StartProcess(const QString& program, const QStringList& arguments);
 class TRecordingResponder {
 public:
     TRecordingResponder();   // installs itself
-    ~TRecordingResponder();  // restores real dialogs
+    ~TRecordingResponder();  // restores the responder it replaced (real dialogs when none)
+    TRecordingResponder(const TRecordingResponder&) = delete;
+    TRecordingResponder& operator=(const TRecordingResponder&) = delete;
     void Push(int result, const QString& fileName = {}) { FAnswers.push_back({result, fileName}); }
     const std::vector<TDialogRequest>& Requests() const { return FRequests; }
     QStringList Texts() const;  // the texts of Message requests, in order
@@ -103,4 +106,5 @@ public:
 private:
     std::vector<TDialogAnswer> FAnswers;
     std::vector<TDialogRequest> FRequests;
+    TDialogService::Responder FPrevious;
 };

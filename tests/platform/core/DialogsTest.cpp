@@ -83,10 +83,16 @@ TEST(DialogService, ShellOpenAndProcessStartAreRecordedNotRun) {
     EXPECT_TRUE(r.Texts().isEmpty());
 }
 
-TEST(DialogService, RemovingTheResponderRestoresRealDialogs) {
+TEST(DialogService, RemovingTheResponderRestoresTheOneBefore) {
     {
-        TRecordingResponder r;
-        EXPECT_TRUE(TDialogService::Instance().HasResponder());
+        TRecordingResponder outer;
+        {
+            TRecordingResponder inner;
+            ShowMessage(QStringLiteral("interno"));
+            EXPECT_EQ(inner.Texts(), QStringList{QStringLiteral("interno")});
+        }
+        ShowMessage(QStringLiteral("externo"));
+        EXPECT_EQ(outer.Texts(), QStringList{QStringLiteral("externo")});
     }
     EXPECT_FALSE(TDialogService::Instance().HasResponder());
 }
