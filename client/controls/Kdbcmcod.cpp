@@ -1,0 +1,146 @@
+#include "Kdbcmcod.h"
+#include "Application.h"
+#include "dataset/DB.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+TDBCmbCodigoBox::TDBCmbCodigoBox(TComponent* owner, QWidget* parent)
+    : QComboBox(parent), TComponent(owner), FDataLink(std::make_unique<TFieldDataLink>()) {
+    if (parent) SetOwnerDeletes(false);
+    setEditable(false);
+    setMaxVisibleItems(8);
+    FDataLink->OnDataChange = [this] { DataChange(); };
+    FDataLink->OnUpdateData = [this] { UpdateData(); };
+    // The user's choice from the list (never a programmatic selection).
+    QObject::connect(this, &QComboBox::activated, this, Guarded([this](int index) { ChooseItem(index); }));
+}
+
+TDBCmbCodigoBox::~TDBCmbCodigoBox() {
+    FDataLink->OnDataChange = nullptr;
+    FDataLink->OnUpdateData = nullptr;
+    FDataLink->SetDataSource(nullptr);
+}
+
+TDataSource* TDBCmbCodigoBox::DataSource() const { return FDataLink->DataSource(); }
+void TDBCmbCodigoBox::SetDataSource(TDataSource* ds) {
+    FDataLink->SetDataSource(ds);
+    DataChange();
+}
+QString TDBCmbCodigoBox::DataField() const { return FDataLink->FieldName(); }
+void TDBCmbCodigoBox::SetDataField(const QString& name) { FDataLink->SetFieldName(name); }
+bool TDBCmbCodigoBox::ReadOnly() const { return FDataLink->ReadOnly; }
+void TDBCmbCodigoBox::SetReadOnly(bool v) { FDataLink->ReadOnly = v; }
+TField* TDBCmbCodigoBox::Field() const { return FDataLink->Field(); }
+
+QStringList TDBCmbCodigoBox::Items() const {
+    QStringList out;
+    for (int i = 0; i < count(); ++i) out << itemText(i);
+    return out;
+}
+
+void TDBCmbCodigoBox::SetItems(const QStringList& items) {
+    const bool blocked = blockSignals(true);
+    clear();
+    addItems(items);
+    setCurrentIndex(-1);
+    blockSignals(blocked);
+    DataChange();
+}
+
+void TDBCmbCodigoBox::SetCodigos(const QStringList& codes) {
+    FCodigos = codes;
+    // Show the field's value again under the new codes.
+    SelectIndex(-1);
+    DataChange();
+}
+
+void TDBCmbCodigoBox::SelectIndex(int index) {
+    if (index == currentIndex()) return;
+    FShowing = true;
+    const bool blocked = blockSignals(true);
+    setCurrentIndex(index);
+    blockSignals(blocked);
+    FShowing = false;
+    update();
+}
+
+void TDBCmbCodigoBox::DataChange() {
+    TField* f = FDataLink->Field();
+    const QString text = f ? f->EditText() : QString();
+    if (text == CurrentCode() && !(text.isEmpty() && currentIndex() >= 0)) return;
+    SelectIndex(text.isEmpty() ? -1 : int(FCodigos.indexOf(text)));
+}
+
+void TDBCmbCodigoBox::ShowFieldValue() {
+    TField* f = FDataLink->Field();
+    const QString text = f ? f->EditText() : QString();
+    SelectIndex(text.isEmpty() ? -1 : int(FCodigos.indexOf(text)));
+}
+
+void TDBCmbCodigoBox::UpdateData() {
+    if (TField* f = FDataLink->Field()) f->SetEditText(CurrentCode());
+}
+
+void TDBCmbCodigoBox::ChooseItem(int index) {
+    if (!FDataLink->Edit()) {
+        // Not editable: the choice is dropped and the field's value shown.
+        ShowFieldValue();
+        return;
+    }
+    SelectIndex(index);
+    FDataLink->Modify();
+    FDataLink->UpdateRecord();
+}
+
+void TDBCmbCodigoBox::showPopup() {
+    Application.Run([&] {
+        FDataLink->Edit();
+        QComboBox::showPopup();
+    });
+}
+
+void TDBCmbCodigoBox::keyPressEvent(QKeyEvent* e) {
+    Application.Run([&] {
+        switch (e->key()) {
+        case Qt::Key_Escape:
+            // Restore the field's value.
+            FDataLink->Reset();
+            ShowFieldValue();
+            e->accept();
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End: {
+            if (!FDataLink->Edit()) {
+                e->accept();  // swallowed when the dataset cannot be edited
+                return;
+            }
+            const int before = currentIndex();
+            QComboBox::keyPressEvent(e);
+            const int after = currentIndex();
+            if (after != before) {
+                FDataLink->Modify();
+                FDataLink->UpdateRecord();
+            }
+            return;
+        }
+        default: QComboBox::keyPressEvent(e);
+        }
+    });
+}
+
+void TDBCmbCodigoBox::focusOutEvent(QFocusEvent* e) {
+    Application.Run([&] {
+        QComboBox::focusOutEvent(e);
+        try {
+            FDataLink->UpdateRecord();
+        } catch (...) {
+            setFocus();
+            throw;
+        }
+    });
+}
