@@ -5,7 +5,9 @@
 
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 std::u16string gReturned;  // the buffer GetParams hands out
@@ -27,6 +29,13 @@ extern "C" ZLU_EXPORT void SetParams(const ZluChar* value) {
     const std::string v = standin::Utf8(value);
     standin::Log("ZluParams", "SetParams", {standin::Str8("value", v)});
     ::mkdir(standin::Root().c_str(), 0700);
-    std::ofstream out(ValueFile(), std::ios::binary | std::ios::trunc);
-    out << v;
+    // The hand-off value is for this user only.
+    const int fd = ::open(ValueFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    for (size_t done = 0; done < v.size();) {
+        const ssize_t n = ::write(fd, v.data() + done, v.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    ::close(fd);
 }
