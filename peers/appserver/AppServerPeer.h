@@ -1,0 +1,77 @@
+#pragma once
+// The application server's behaviour, independent of the HTTP transport:
+// late-bound methods, providers, and the test hooks (call recording, scripted
+// login answers, scripted failures).
+#include "DataPacket.h"
+#include "Providers.h"
+#include "Sqlite.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QVariantList>
+#include <mutex>
+#include <vector>
+
+struct TPeerSettings {
+    QString engine = QStringLiteral("PG");
+    QString databaseName;       // shown by clients after login
+    QString serverName;         // likewise
+    QString version = QStringLiteral("1.0.0.0");
+    QString shortDateFormat = QStringLiteral("dd/MM/yyyy");
+    QStringList classes;        // class identifiers served (registry form)
+};
+
+// A raised server error that goes back to the client typed.
+struct TServerError {
+    QString className;
+    QString message;
+};
+
+class TAppServerPeer {
+public:
+    TAppServerPeer(sqlite3* db, TPeerSettings settings);
+
+    // Route handlers: a JSON request in, a JSON answer out. Errors come back
+    // as {"error":{"class","message"}}.
+    QJsonObject HandleCall(const QJsonObject& request);
+    QJsonObject HandleRecords(const QJsonObject& request, QByteArray* packet);  // packet written when no error
+    QJsonObject HandleParams(const QJsonObject& request);
+    QJsonObject HandleApply(const QJsonObject& request);
+    QJsonObject Identity() const;
+
+    // Test hooks.
+    QJsonObject Calls() const;
+    void ClearCalls();
+    void ScriptLogin(const QString& user, const QVariant& result);  // invalid QVariant: back to the stored answer
+    void ScriptRaise(const QString& method, const QString& className, const QString& message);  // empty class: clear
+
+    // The methods, callable directly.
+    QVariant Call(const QString& method, QVariantList& args);
+    QByteArray GetRecords(const QString& provider, const std::vector<TParamValue>& params, const QString& commandText);
+    std::vector<TParamValue> GetParams(const QString& provider, const QString& commandText);
+    std::vector<TApplyError> ApplyUpdates(const QString& provider, const TDelta& delta, int maxErrors);
+
+    // Session state the methods keep.
+    int CurrentCompany() const { return FCompany; }
+
+private:
+    QVariant ProgramLogin(QVariantList& args);
+    QVariant EjecutarSQL(QVariantList& args);
+    QVariant Generic(QVariantList& args);
+    void Record(const QString& method, const QJsonObject& details);
+
+    sqlite3* FDb;
+    TPeerSettings FSettings;
+    mutable std::mutex FLock;
+    QJsonArray FCalls;
+    QHash<QString, int> FLoginScript;        // upper-case user -> answer
+    QHash<QString, TServerError> FRaise;     // upper-case method -> error
+    int FCompany = 0;
+    QString FProtocol, FServer, FUser;
+};
+
+// Joins items in the platform's comma-text form: items holding blanks,
+// commas, quotes or nothing are double-quoted, inner quotes doubled.
+QString CommaText(const QStringList& items);

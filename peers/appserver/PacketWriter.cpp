@@ -1,0 +1,254 @@
+#include "PacketWriter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+TColumnType ColumnTypeFromDecl(const QString& declared) {
+    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z0-9_ ]*?)\\s*(?:\\(\\s*(\\d+)[^)]*\\))?\\s*$"));
+    const auto m = re.match(declared);
+    const QString base = (m.hasMatch() ? m.captured(1) : declared).trimmed().toUpper();
+    const int n = m.hasMatch() ? m.captured(2).toInt() : 0;
+    using T = TFieldType;
+    auto sized = [&](T t) { return TColumnType{t, n > 0 ? n : 255}; };
+    if (base.isEmpty()) return {};
+    if (base == QLatin1String("NVARCHAR") || base == QLatin1String("NVARCHAR2") ||
+        base == QLatin1String("NATIONAL VARCHAR"))
+        return sized(T::ftWideString);
+    if (base == QLatin1String("NCHAR") || base == QLatin1String("NATIONAL CHAR")) return sized(T::ftFixedWideChar);
+    if (base == QLatin1String("VARCHAR") || base == QLatin1String("VARCHAR2") ||
+        base == QLatin1String("CHARACTER VARYING"))
+        return sized(T::ftString);
+    if (base == QLatin1String("CHAR") || base == QLatin1String("CHARACTER")) {
+        TColumnType t = sized(T::ftFixedChar);
+        if (n == 0) t.size = 1;
+        return t;
+    }
+    if (base == QLatin1String("SMALLINT") || base == QLatin1String("TINYINT")) return {T::ftSmallint, 0};
+    if (base == QLatin1String("INTEGER") || base == QLatin1String("INT") || base == QLatin1String("MEDIUMINT"))
+        return {T::ftInteger, 0};
+    if (base == QLatin1String("BIGINT") || base == QLatin1String("FLOAT") || base == QLatin1String("DOUBLE") ||
+        base == QLatin1String("DOUBLE PRECISION") || base == QLatin1String("REAL") ||
+        base == QLatin1String("NUMERIC") || base == QLatin1String("DECIMAL") || base == QLatin1String("NUMBER"))
+        return {T::ftFloat, 0};
+    if (base == QLatin1String("DATE")) return {T::ftDate, 0};
+    if (base == QLatin1String("TIME")) return {T::ftTime, 0};
+    if (base == QLatin1String("DATETIME") || base == QLatin1String("TIMESTAMP")) return {T::ftDateTime, 0};
+    if (base == QLatin1String("TEXT") || base == QLatin1String("CLOB") || base == QLatin1String("MEMO") ||
+        base == QLatin1String("LONG"))
+        return {T::ftMemo, 0};
+    if (base == QLatin1String("NTEXT") || base == QLatin1String("NCLOB")) return {T::ftWideMemo, 0};
+    if (base == QLatin1String("BLOB") || base == QLatin1String("IMAGE") || base == QLatin1String("BYTEA"))
+        return {T::ftBlob, 0};
+    if (base == QLatin1String("BOOLEAN") || base == QLatin1String("BOOL") || base == QLatin1String("BIT"))
+        return {T::ftBoolean, 0};
+    return {};
+}
+
+std::vector<TTableColumn> TableColumns(sqlite3* db, const QString& table) {
+    std::vector<TTableColumn> out;
+    if (table.isEmpty()) return out;
+    TStatement st(db, QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)"));
+    st.Bind(1, table);
+    while (st.Step())
+        out.push_back({st.Column(0).toString(), st.Column(1).toString(), st.Column(2).toInt() != 0, st.Column(3).toInt()});
+    return out;
+}
+
+namespace {
+
+void AppendJsonString(QByteArray& out, const char* s, int n) {
+    out += '"';
+    static const char hex[] = "0123456789abcdef";
+    for (int i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+int Utf8Length(const char* s, int n) {
+    int chars = 0;
+    for (int i = 0; i < n; ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++chars;
+    return chars;
+}
+
+void AppendDouble(QByteArray& out, double d) {
+    if (std::isfinite(d)) {
+        out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+    } else {
+        out += "{\"t\":\"f8\",\"v\":\"";
+        out += std::isnan(d) ? "nan" : d > 0 ? "inf" : "-inf";
+        out += "\"}";
+    }
+}
+
+struct TColumnInfo {
+    TFieldMeta meta;
+    bool declared = false;
+    bool fixed = false;
+    // Expression columns: what their values turned out to be.
+    bool sawText = false, sawReal = false, sawInt = false, sawBlob = false, bigInt = false;
+    int maxChars = 0;
+};
+
+bool IsTextType(TFieldType t) {
+    return t == TFieldType::ftString || t == TFieldType::ftFixedChar || t == TFieldType::ftWideString ||
+           t == TFieldType::ftFixedWideChar || t == TFieldType::ftMemo || t == TFieldType::ftWideMemo ||
+           t == TFieldType::ftDate || t == TFieldType::ftTime || t == TFieldType::ftDateTime;
+}
+
+}  // namespace
+
+QByteArray WritePacket(sqlite3* db, TStatement& st, const TPacketOptions& options) {
+    sqlite3_stmt* h = st.Handle();
+    const int n = st.ColumnCount();
+    const std::vector<TTableColumn> mainColumns = TableColumns(db, options.mainTable);
+    QStringList keys = options.keyFields;
+    if (keys.isEmpty()) {
+        std::vector<const TTableColumn*> pk;
+        for (const TTableColumn& c : mainColumns)
+            if (c.pk > 0) pk.push_back(&c);
+        std::sort(pk.begin(), pk.end(), [](auto a, auto b) { return a->pk < b->pk; });
+        for (auto* c : pk) keys << c->name;
+    }
+    std::vector<TColumnInfo> cols(size_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) {
+        TColumnInfo& c = cols[size_t(i)];
+        c.meta.name = QString::fromUtf8(sqlite3_column_name(h, i));
+        const char* decl = sqlite3_column_decltype(h, i);
+        const TColumnType t = ColumnTypeFromDecl(decl ? QString::fromUtf8(decl) : QString());
+        c.declared = t.type != TFieldType::ftUnknown;
+        c.meta.type = t.type;
+        c.meta.size = t.size;
+        c.fixed = t.type == TFieldType::ftFixedChar || t.type == TFieldType::ftFixedWideChar;
+        const char* table = sqlite3_column_table_name(h, i);
+        const char* origin = sqlite3_column_origin_name(h, i);
+        const bool ofMain = table && !options.mainTable.isEmpty() &&
+                            options.mainTable.compare(QString::fromUtf8(table), Qt::CaseInsensitive) == 0;
+        c.meta.readOnly = !ofMain;
+        if (ofMain && origin) {
+            const QString o = QString::fromUtf8(origin);
+            c.meta.key = keys.contains(o, Qt::CaseInsensitive);
+            for (const TTableColumn& mc : mainColumns)
+                if (mc.name.compare(o, Qt::CaseInsensitive) == 0) c.meta.required = mc.notNull;
+        }
+    }
+
+    QByteArray out;
+    out.reserve(1 << 16);
+    out += "{\"rows\":[";
+    bool firstRow = true;
+    while (st.Step()) {
+        out += firstRow ? "[" : ",[";
+        firstRow = false;
+        for (int i = 0; i < n; ++i) {
+            if (i) out += ',';
+            TColumnInfo& c = cols[size_t(i)];
+            const int kind = sqlite3_column_type(h, i);
+            if (kind == SQLITE_NULL) {
+                out += "null";
+                continue;
+            }
+            if (!c.declared) {
+                if (kind == SQLITE_INTEGER) {
+                    const sqlite3_int64 v = sqlite3_column_int64(h, i);
+                    c.sawInt = true;
+                    if (v < INT32_MIN || v > INT32_MAX) c.bigInt = true;
+                    out += QByteArray::number(qlonglong(v));
+                } else if (kind == SQLITE_FLOAT) {
+                    c.sawReal = true;
+                    AppendDouble(out, sqlite3_column_double(h, i));
+                } else if (kind == SQLITE_TEXT) {
+                    const char* s = reinterpret_cast<const char*>(sqlite3_column_text(h, i));
+                    const int len = sqlite3_column_bytes(h, i);
+                    c.sawText = true;
+                    c.maxChars = std::max(c.maxChars, Utf8Length(s, len));
+                    AppendJsonString(out, s, len);
+                } else {
+                    c.sawBlob = true;
+                    const QByteArray b(static_cast<const char*>(sqlite3_column_blob(h, i)), sqlite3_column_bytes(h, i));
+                    out += '"';
+                    out += b.toBase64();
+                    out += '"';
+                }
+                continue;
+            }
+            const TFieldType t = c.meta.type;
+            if (t == TFieldType::ftBlob) {
+                const QByteArray b(static_cast<const char*>(sqlite3_column_blob(h, i)), sqlite3_column_bytes(h, i));
+                out += '"';
+                out += b.toBase64();
+                out += '"';
+            } else if (IsTextType(t)) {
+                const char* s = reinterpret_cast<const char*>(sqlite3_column_text(h, i));
+                const int len = sqlite3_column_bytes(h, i);
+                if (c.fixed) {
+                    QByteArray padded(s, len);
+                    const int missing = c.meta.size - Utf8Length(s, len);
+                    if (missing > 0) padded.append(missing, ' ');
+                    AppendJsonString(out, padded.constData(), int(padded.size()));
+                } else {
+                    AppendJsonString(out, s, len);
+                }
+            } else if (t == TFieldType::ftSmallint || t == TFieldType::ftInteger || t == TFieldType::ftBoolean) {
+                if (kind == SQLITE_INTEGER) {
+                    const sqlite3_int64 v = sqlite3_column_int64(h, i);
+                    if (t == TFieldType::ftBoolean) out += v ? "true" : "false";
+                    else if ((t == TFieldType::ftSmallint && (v < -32768 || v > 32767)) || v < INT32_MIN || v > INT32_MAX)
+                        out += "{\"t\":\"i8\",\"v\":\"" + QByteArray::number(qlonglong(v)) + "\"}";
+                    else out += QByteArray::number(qlonglong(v));
+                } else if (kind == SQLITE_FLOAT) {
+                    AppendDouble(out, sqlite3_column_double(h, i));
+                } else {
+                    AppendJsonString(out, reinterpret_cast<const char*>(sqlite3_column_text(h, i)), sqlite3_column_bytes(h, i));
+                }
+            } else {  // ftFloat
+                if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) AppendDouble(out, sqlite3_column_double(h, i));
+                else AppendJsonString(out, reinterpret_cast<const char*>(sqlite3_column_text(h, i)), sqlite3_column_bytes(h, i));
+            }
+        }
+        out += ']';
+    }
+    out += "],\"fields\":";
+    QJsonArray fields;
+    for (TColumnInfo& c : cols) {
+        if (!c.declared) {
+            using T = TFieldType;
+            if (c.sawBlob) c.meta.type = T::ftBlob;
+            else if (c.sawText) { c.meta.type = T::ftString; c.meta.size = std::max(c.maxChars, 1); }
+            else if (c.sawReal || c.bigInt) c.meta.type = T::ftFloat;
+            else if (c.sawInt) c.meta.type = T::ftInteger;
+            else { c.meta.type = T::ftString; c.meta.size = 1; }
+        }
+        QJsonObject o;
+        o.insert(QStringLiteral("name"), c.meta.name);
+        o.insert(QStringLiteral("type"), FieldTypeName(c.meta.type));
+        o.insert(QStringLiteral("size"), c.meta.size);
+        o.insert(QStringLiteral("required"), c.meta.required);
+        o.insert(QStringLiteral("key"), c.meta.key);
+        o.insert(QStringLiteral("readOnly"), c.meta.readOnly);
+        fields.append(o);
+    }
+    out += QJsonDocument(fields).toJson(QJsonDocument::Compact);
+    out += '}';
+    return out;
+}
