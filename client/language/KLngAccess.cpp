@@ -1,5 +1,8 @@
 #include "KLngAccess.h"
 #include "Forms.h"
+#include "controls/KNavegador.h"
+#include "controls/Kdbcmcod.h"
+#include "dataset/DB.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -150,7 +153,29 @@ void SetItemIndex(TComponent* c, int v) {
     else if (auto* lw = qobject_cast<QListWidget*>(o)) lw->setCurrentRow(v);
 }
 
+namespace {
+std::vector<TDataSetAccessor>& DataSetAccessors() {
+    static std::vector<TDataSetAccessor> list;
+    return list;
+}
+std::vector<TDataFieldAccessor>& DataFieldAccessors() {
+    static std::vector<TDataFieldAccessor> list;
+    return list;
+}
+TDataSet* DataSetOfSource(TDataSource* ds) { return ds ? ds->DataSet() : nullptr; }
+}  // namespace
+
+void RegisterDataSetAccessor(TDataSetAccessor accessor) { DataSetAccessors().push_back(std::move(accessor)); }
+void RegisterDataFieldAccessor(TDataFieldAccessor accessor) { DataFieldAccessors().push_back(std::move(accessor)); }
+
 bool DataField(TComponent* c, QString& field) {
+    if (!c) return false;
+    if (auto* cmb = dynamic_cast<TDBCmbCodigoBox*>(c)) {
+        field = cmb->DataField();
+        return true;
+    }
+    for (const auto& a : DataFieldAccessors())
+        if (a(c, field)) return true;
     if (QMetaProperty p = Prop(c, "DataField"); p.isValid()) {
         field = p.read(Obj(c)).toString();
         return true;
@@ -158,8 +183,36 @@ bool DataField(TComponent* c, QString& field) {
     return false;
 }
 
+TDataSet* DataSetOf(TComponent* c) {
+    if (auto* src = dynamic_cast<TDataSource*>(c)) return src->DataSet();
+    if (auto* nav = dynamic_cast<TDBNavigator*>(c)) return DataSetOfSource(nav->DataSource());
+    if (auto* cmb = dynamic_cast<TDBCmbCodigoBox*>(c)) return DataSetOfSource(cmb->DataSource());
+    for (const auto& a : DataSetAccessors())
+        if (TDataSet* ds = a(c)) return ds;
+    return nullptr;
+}
+
 void TranslateFields(TComponent* owner, TComponent* comp, const TKLngDefi::TDiccionario& d, QChar kind) {
-    (void)owner; (void)comp; (void)d; (void)kind;
+    TDataSet* ds = DataSetOf(comp);
+    if (!ds) return;
+    const bool passC = kind == u'C';
+    for (TField* f : ds->Fields()) {
+        const QString text = passC ? TKLngDefi::NormalizeKey(f->FieldName()) : f->DisplayLabel();
+        auto it = d.constFind(TKLngDefi::NormalizeKey(text));
+        if (it == d.constEnd()) continue;
+        const QString translation = it.value()->TRA_DUCC;
+        f->SetDisplayLabel(translation);
+        if (!passC) continue;
+        // The labels whose focus control shows this field.
+        const QString fieldKey = TKLngDefi::NormalizeKey(f->FieldName());
+        for (TComponent* other : owner->Components()) {
+            auto* label = dynamic_cast<QLabel*>(other);
+            if (!label || !label->buddy()) continue;
+            QString dataField;
+            if (!DataField(dynamic_cast<TComponent*>(label->buddy()), dataField)) continue;
+            if (TKLngDefi::NormalizeKey(dataField) == fieldKey) SetCaption(other, translation);
+        }
+    }
 }
 
 }  // namespace LngAccess

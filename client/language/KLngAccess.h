@@ -6,6 +6,9 @@
 // widget kinds that carry it (buttons, labels, group boxes, actions, combo
 // and list boxes).
 #include "KLngDefi.h"
+#include <functional>
+
+class TDataSet;
 
 namespace LngAccess {
 
@@ -27,6 +30,18 @@ void SetItemIndex(TComponent* c, int v);
 
 // The DataField a component publishes; false when it publishes none.
 bool DataField(TComponent* c, QString& field);
+
+// The dataset a component reaches: its DataSet, or else the dataset of its
+// DataSource; nullptr when it has neither. Data sources, navigators and the
+// data-bound code combo are known; other classes register an accessor that
+// answers for their instances (and nullptr for any other component).
+TDataSet* DataSetOf(TComponent* c);
+using TDataSetAccessor = std::function<TDataSet*(TComponent*)>;
+void RegisterDataSetAccessor(TDataSetAccessor accessor);
+// Likewise for the DataField of data-aware controls: answers true and the
+// field name for its instances.
+using TDataFieldAccessor = std::function<bool(TComponent*, QString&)>;
+void RegisterDataFieldAccessor(TDataFieldAccessor accessor);
 
 // Step 7 of a pass: the display labels of the fields of the dataset that
 // `comp` reaches, and for the campo pass the captions of the labels of
