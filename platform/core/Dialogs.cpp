@@ -1,4 +1,6 @@
 #include "Dialogs.h"
+
+#include <algorithm>
 #include "Application.h"
 #include "Forms.h"
 
@@ -119,7 +121,39 @@ TDialogService& TDialogService::Instance() {
     return service;
 }
 
+namespace {
+std::vector<std::pair<int, std::function<void(bool)>>>& ModalListeners() {
+    static std::vector<std::pair<int, std::function<void(bool)>>> listeners;
+    return listeners;
+}
+
+void NotifyModal(bool begin) {
+    const auto listeners = ModalListeners();  // a listener may remove itself
+    for (const auto& l : listeners)
+        if (l.second) l.second(begin);
+}
+}  // namespace
+
+int AddModalListener(std::function<void(bool begin)> listener) {
+    static int lastId = 0;
+    ModalListeners().emplace_back(++lastId, std::move(listener));
+    return lastId;
+}
+
+void RemoveModalListener(int id) {
+    auto& l = ModalListeners();
+    l.erase(std::remove_if(l.begin(), l.end(), [id](const auto& e) { return e.first == id; }), l.end());
+}
+
 TDialogAnswer TDialogService::Request(const TDialogRequest& req) {
+    const bool modal = req.kind != TDialogRequest::ShellOpen && req.kind != TDialogRequest::StartProcess;
+    struct Guard {
+        bool on;
+        ~Guard() {
+            if (on) NotifyModal(false);
+        }
+    } guard{modal};
+    if (modal) NotifyModal(true);
     if (FResponder) return FResponder(req);
     return ShowReal(req);
 }

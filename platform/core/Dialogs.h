@@ -87,6 +87,12 @@ bool ShellOpen(const QString& target);
 // Starts a program with its arguments as a list (never through a shell string).
 bool StartProcess(const QString& program, const QStringList& arguments);
 
+// Listeners told before (true) and after (false) every modal request of the
+// service: message boxes, modal forms and file dialogs. AddModalListener
+// answers an id for RemoveModalListener.
+int AddModalListener(std::function<void(bool begin)> listener);
+void RemoveModalListener(int id);
+
 // A responder for tests: answers from a queue (default mrOk when empty) and
 // records every request in order.
 class TRecordingResponder {
