@@ -26,20 +26,19 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# start_peer NAME ARGS...: starts bin/NAME, waits for its "PORT n" line and
-# leaves the port(s) it printed in PORTS (first line first).
+# start_peer NAME COUNT ARGS...: starts bin/NAME, waits for its COUNT
+# "PORT n" lines and leaves the ports in PORTS, first line first.
 PORTS=()
 start_peer() {
-  local name="$1"; shift
+  local name="$1" count="$2"; shift 2
   local out="$demo/logs/$name.out"
   "$bin/$name" "$@" >"$out" 2>"$demo/logs/$name.err" &
   local pid=$!
   pids+=("$pid")
   local i
-  for ((i = 0; i < 200; i++)); do
-    if grep -q '^PORT [0-9]\+' "$out"; then
-      sleep 0.2   # a peer with two endpoints prints a second line at once
-      mapfile -t PORTS < <(sed -n 's/^PORT \([0-9]\+\).*/\1/p' "$out")
+  for ((i = 0; i < 300; i++)); do
+    mapfile -t PORTS < <(sed -n 's/^PORT \([0-9]\+\).*/\1/p' "$out")
+    if ((${#PORTS[@]} >= count)); then
       echo "$name: port ${PORTS[*]}"
       return 0
     fi
@@ -55,20 +54,20 @@ start_peer() {
 }
 
 # The application server creates, lays out and seeds the database.
-start_peer appserver_peer --port 0 --db "$db" --root "$VESTREL_ROOT"
+start_peer appserver_peer 1 --port 0 --db "$db" --root "$VESTREL_ROOT"
 
 sql=()
 if [[ -x "$bin/store_peer" ]]; then
-  start_peer store_peer --port 0 --db "$db"
+  start_peer store_peer 1 --port 0 --db "$db"
   sql+=("UPDATE GN_WEBSE SET WES_URLU = replace(WES_URLU, ':61887/', ':${PORTS[0]}/') WHERE TIP_SERV = 'M';")
 fi
 if [[ -x "$bin/integration_peer" ]]; then
-  start_peer integration_peer --port 0 --db "$db"
+  start_peer integration_peer 2 --port 0 --controller-port 0 --db "$db"
   manager="${PORTS[0]}"; controller="${PORTS[1]:-${PORTS[0]}}"
   sql+=("UPDATE GN_WEBSE SET WES_URLU = replace(replace(WES_URLU, ':52057/', ':$manager/'), ':51124/', ':$controller/') WHERE TIP_SERV = 'G';")
 fi
 if [[ -x "$bin/translation_peer" ]]; then
-  start_peer translation_peer --port 0 --db "$db"
+  start_peer translation_peer 1 --port 0
   sql+=("UPDATE GN_WEBSE SET WES_URLU = replace(WES_URLU, ':61900/', ':${PORTS[0]}/') WHERE TIP_SERV = 'EML';")
 fi
 if ((${#sql[@]})); then
