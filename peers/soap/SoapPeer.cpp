@@ -34,6 +34,7 @@ TSoapPeerServer::TSoapPeerServer(TService service, THandler handler) : FService(
 
 std::optional<QString> TSoapPeerServer::Parse(const httplib::Request& req, TRequest& out) const {
     out.Path = Q(req.path);
+    out.LocalPort = req.local_port;
     if (req.method != "POST") return QStringLiteral("Method not allowed");
     if (!FService.Paths.contains(out.Path)) return QStringLiteral("Unknown path %1").arg(out.Path);
     QString type = Q(req.get_header_value("Content-Type")).toLower();
@@ -121,6 +122,7 @@ std::optional<QString> TSoapPeerServer::Parse(const httplib::Request& req, TRequ
 void TSoapPeerServer::Record(const TRequest& r, const QString& error, const QByteArray& body) {
     QJsonObject o;
     o[QStringLiteral("path")] = r.Path;
+    o[QStringLiteral("port")] = r.LocalPort;
     o[QStringLiteral("interface")] = r.Interface;
     o[QStringLiteral("operation")] = r.Operation;
     o[QStringLiteral("error")] = error;

@@ -12,7 +12,7 @@
 //        Fault with text T), html404, malformed, doctype, empty (an empty
 //        byte array), delay (answer normally after delay ms)
 //   POST /admin/reset   clears scripts and records
-//   GET  /admin/records the requests as JSON: path, action, operation, error,
+//   GET  /admin/records the requests as JSON: path, port, interface, operation, error,
 //        header [[name, text]...], body size and SHA-256 (and base64 for
 //        bodies up to 1 MiB)
 //
@@ -38,6 +38,7 @@ inline const QString kHeaderNs = QStringLiteral("Tessaline.MTOM.Documentation");
 
 struct TRequest {
     QString Path;
+    int LocalPort = 0;  // the listener the request came to
     QString Interface;  // from the SOAP action
     QString Operation;
     QList<QPair<QString, QString>> Header;  // direct children of Header, in order

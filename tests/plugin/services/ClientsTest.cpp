@@ -1,0 +1,407 @@
+// The store client, the inner integration clients and the facades against
+// the SOAP peers: binding choice, answer variants per result kind, the store
+// round trip, headers per call and the transport's bounds.
+#include "HTTPRIOControllerLibrary.h"
+#include "MTOMClientLibrary.h"
+#include "SoapPeers.h"
+#include "SoapTransport.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUuid>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace HTTPRIOControllerLibrary;
+
+namespace {
+const QString kManager = QStringLiteral("IHTTPRIOServiceManager");
+const QString kController = QStringLiteral("IHTTPRIOServiceController");
+
+QByteArray Random(qsizetype n) {
+    QByteArray b(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i) b[i] = char(QRandomGenerator::global()->bounded(256));
+    return b;
+}
+
+QString Sha(const QByteArray& b) { return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex()); }
+
+class Clients : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { peers = new TSoapPeers({"store", "integration"}); }
+    static void TearDownTestSuite() {
+        delete peers;
+        peers = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(peers->Store->Started());
+        ASSERT_TRUE(peers->Integration->Started());
+        peers->Store->Reset();
+        peers->Integration->Reset();
+    }
+    static QSqlDatabase Db() {
+        const QString name = QStringLiteral("clients-test");
+        if (QSqlDatabase::contains(name)) return QSqlDatabase::database(name);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(peers->DbFile());
+        db.open();
+        return db;
+    }
+    static TSoapPeers* peers;
+};
+TSoapPeers* Clients::peers = nullptr;
+}  // namespace
+
+// Which binding each call takes, and that it goes to the address it is given.
+TEST_F(Clients, BindingTable) {
+    struct Case {
+        const char* what;
+        bool followsUsaProxy;  // false: always the manager binding
+        QString op;
+        std::function<void(bool usaProxy, const QString& url)> call;
+    };
+    const QByteArray doc("%PDF-1.4 binding");
+    const Case cases[] = {
+        {"DMS question", true, "GetInterfaceInstalledOnServer",
+         [](bool p, const QString& u) { THTTPrioClientObject f; f.UsaProxy = p; f.URLHTTPRIO = u; f.GetInterfaceInstalledOnServer(); }},
+        {"Orfeo new filing", true, "GetInfoSerialToUploadFile",
+         [](bool p, const QString& u) { THTTPrioOrfeoClientObject f; f.UsaProxy = p; f.URLHTTPRIO = u; f.GetInfoSerialToUploadFile(); }},
+        {"Orfeo add to filing", true, "LoadInSGDServerWithSerial",
+         [&](bool p, const QString& u) { THTTPrioOrfeoClientObject f; f.UsaProxy = p; f.URLHTTPRIO = u; f.LoadInSGDServerWithSerial(doc); }},
+        {"Orfeo filings of a dependency", true, "ViewListSerialsByDependency",
+         [](bool p, const QString& u) { THTTPrioOrfeoBrowseObject f; f.UsaProxy = p; f.URLHTTPRIO = u; f.ViewListSerialsByDependency(); }},
+        {"Orfeo documents", true, "GetInfoDocumentBySerie",
+         [](bool p, const QString& u) { THTTPrioOrfeoBrowseObject f; f.UsaProxy = p; f.URLHTTPRIO = u; f.GetInfoDocumentBySerie(); }},
+        {"Orfeo case file", true, "GetInfoExpedienteBySerie",
+         [](bool p, const QString& u) { THTTPrioOrfeoBrowseObject f; f.UsaProxy = p; f.URLHTTPRIO = u; f.GetInfoExpedienteBySerie(); }},
+        {"SADDA upload", false, "LoadInIntegrationServer",
+         [&](bool p, const QString& u) { THTTPrioSaddaClientObject f; f.UsaProxy = p; f.URL = u; f.LoadInIntegrationServer(doc); }},
+        {"EnterOnline upload", false, "LoadInIntegrationServer",
+         [&](bool p, const QString& u) { THTTPrioEnterOnlineClientObject f; f.UsaProxy = p; f.URL = u; f.LoadInIntegrationServer(doc); }},
+        {"DocuWare upload", false, "LoadInIntegrationServer",
+         [&](bool, const QString& u) { MTOMClientLibrary::THTTPrioDocuWareClientObject c; c.LoadInIntegrationServer(doc, u); }},
+    };
+    for (const Case& c : cases) {
+        for (bool usaProxy : {false, true}) {
+            // Either listener takes either binding: the address decides where it goes.
+            for (const QString& url : {peers->ManagerUrl(), peers->ControllerUrl()}) {
+                peers->Integration->Reset();
+                c.call(usaProxy, url);
+                const QJsonObject r = peers->Integration->LastRecord(c.op);
+                ASSERT_FALSE(r.isEmpty()) << c.what;
+                EXPECT_EQ(r.value("error").toString(), QString()) << c.what;
+                EXPECT_EQ(r.value("interface").toString(), c.followsUsaProxy && usaProxy ? kController : kManager)
+                    << c.what << " UsaProxy=" << usaProxy;
+                const QUrl u(url);
+                EXPECT_EQ(r.value("path").toString(), u.path()) << c.what;
+                EXPECT_EQ(r.value("port").toInt(), u.port()) << c.what;
+            }
+        }
+    }
+}
+
+// An empty address means the service's default endpoint on this machine.
+TEST_F(Clients, EmptyAddressGoesToTheDefaultEndpoints) {
+    TSoapPeer integration(QStringLiteral("integration_peer"),
+                          {"--port", "52057", "--controller-port", "51124", "--db", peers->DbFile()}, 2);
+    TSoapPeer store(QStringLiteral("store_peer"), {"--port", "61887", "--db", peers->DbFile()});
+    if (!integration.Started() || !store.Started()) GTEST_SKIP() << "the default ports are taken on this machine";
+    for (bool usaProxy : {false, true}) {
+        integration.Reset();
+        THTTPrioOrfeoClientObject f;
+        f.UsaProxy = usaProxy;
+        EXPECT_EQ(f.GetInfoSerialToUploadFile()->CODIGO_SALIDA(), 0);
+        const QJsonObject r = integration.LastRecord("GetInfoSerialToUploadFile");
+        EXPECT_EQ(r.value("port").toInt(), usaProxy ? 51124 : 52057);
+        EXPECT_EQ(r.value("path").toString(), usaProxy ? "/SHTTPRIOServiceController.svc" : "/SHTTPRIOServiceManager.svc");
+        EXPECT_EQ(r.value("interface").toString(), usaProxy ? kController : kManager);
+    }
+    MTOMClientLibrary::TMTOMDBStoreNativeObject s;
+    s.IsServiceOnline();
+    EXPECT_EQ(s.SALIDA().CODIGO_SALIDA(), 0);
+    EXPECT_EQ(store.LastRecord("IsServiceOnline").value("port").toInt(), 61887);
+}
+
+namespace {
+struct Variant {
+    const char* mode;
+    int code;         // scripted code (mode "code")
+    const char* text; // scripted text
+    int expectCode;
+    const char* expectText;  // part of the resulting text
+};
+}  // namespace
+
+TEST_F(Clients, StatusAnswerVariants) {
+    const Variant variants[] = {
+        {"success", 0, "", 0, "<Radicados>"},
+        {"code", 7, "Radicado rechazado", 7, "Radicado rechazado"},
+        {"nil", 0, "", -1, "nil"},
+        {"missing", 0, "", -1, "GetInfoSerialToUploadFileResult"},
+        {"nocode", 0, "", -1, "CODIGO_SALIDA"},
+        {"badcode", 0, "", -1, "CODIGO_SALIDA"},
+        {"fault", 0, "Falla remota", -1, "Falla remota"},
+        {"html404", 0, "", -1, "404"},
+        {"malformed", 0, "", -1, "Unreadable"},
+        {"doctype", 0, "", -1, "document type"},
+    };
+    for (const Variant& v : variants) {
+        peers->Integration->Script("GetInfoSerialToUploadFile", v.mode, v.code, QString::fromUtf8(v.text));
+        THTTPrioOrfeoClientObject f;
+        f.URLHTTPRIO = peers->ManagerUrl();
+        auto r = f.GetInfoSerialToUploadFile();
+        EXPECT_EQ(r->CODIGO_SALIDA(), v.expectCode) << v.mode;
+        EXPECT_TRUE(r->DESCRIPCION_SALIDA().contains(QString::fromUtf8(v.expectText))) << v.mode << ": " << r->DESCRIPCION_SALIDA().toStdString();
+        EXPECT_EQ(f.SALIDA().CODIGO_SALIDA(), r->CODIGO_SALIDA()) << v.mode;
+        EXPECT_EQ(f.SALIDA().DESCRIPCION_SALIDA(), r->DESCRIPCION_SALIDA()) << v.mode;
+    }
+}
+
+TEST_F(Clients, IntegerAnswerVariants) {
+    const struct {
+        const char* mode;
+        int code;
+        int expect;
+    } variants[] = {{"success", 0, 2}, {"code", 3, 3}, {"code", 5, 5}, {"nil", 0, -1}, {"missing", 0, -1}, {"nocode", 0, -1},
+                    {"badcode", 0, -1}, {"fault", 0, -1}, {"html404", 0, -1}, {"malformed", 0, -1}, {"doctype", 0, -1}};
+    for (const auto& v : variants) {
+        peers->Integration->Script("GetInterfaceInstalledOnServer", v.mode, v.code, "x");
+        for (bool usaProxy : {false, true}) {
+            THTTPrioClientObject f;
+            f.UsaProxy = usaProxy;
+            f.URLHTTPRIO = peers->ManagerUrl();
+            EXPECT_EQ(f.GetInterfaceInstalledOnServer(), v.expect) << v.mode << " " << v.code;
+            EXPECT_EQ(f.SALIDA().CODIGO_SALIDA(), 0);  // the question leaves SALIDA alone
+        }
+    }
+    // The question is sent with an unfilled key.
+    EXPECT_EQ(TSoapPeer::HeaderOf(peers->Integration->LastRecord("GetInterfaceInstalledOnServer")),
+              (QStringList{"EMPRESA=0", "EMPLEADO=0", "REGISTRO=0", "PROGRAMA=", "TIPOLOGIA=0", "PID=0", "USUARIO=", "PASSWORD="}));
+}
+
+// A failed fetch is told apart from an empty file; SALIDA stays as it was.
+TEST_F(Clients, ByteAnswerVariants) {
+    const struct {
+        const char* mode;
+        bool ok;
+        bool empty;
+    } variants[] = {{"success", true, false}, {"empty", true, true}, {"nil", false, true}, {"missing", false, true},
+                    {"fault", false, true},   {"html404", false, true}, {"malformed", false, true}};
+    for (const auto& v : variants) {
+        peers->Store->Script("GetFileFromNativeStorage", v.mode, 0, "sin archivo");
+        MTOMClientLibrary::TMTOMDBStoreNativeObject s;
+        s.URL = peers->StoreUrl();
+        s.IsServiceOnline();
+        const QString before = s.SALIDA().DESCRIPCION_SALIDA();
+        s.INFO().EMPRESA = 1;
+        s.INFO().KEY = 1;
+        s.INFO().CURRENT = 1;
+        const QByteArray bytes = s.GetFileFromNativeStorage();
+        EXPECT_EQ(s.FetchSucceeded(), v.ok) << v.mode;
+        EXPECT_EQ(bytes.isEmpty(), v.empty) << v.mode;
+        if (!v.ok) {
+            EXPECT_FALSE(s.FetchMessage().isEmpty()) << v.mode;
+        }
+        EXPECT_EQ(s.SALIDA().CODIGO_SALIDA(), 0) << v.mode;
+        EXPECT_EQ(s.SALIDA().DESCRIPCION_SALIDA(), before) << v.mode;
+    }
+    // A key the store does not hold is a failure too.
+    MTOMClientLibrary::TMTOMDBStoreNativeObject s;
+    s.URL = peers->StoreUrl();
+    s.INFO().EMPRESA = 99;
+    EXPECT_TRUE(s.GetFileFromNativeStorage().isEmpty());
+    EXPECT_FALSE(s.FetchSucceeded());
+}
+
+TEST_F(Clients, StoreRoundTripKeepsTheBytes) {
+    const QByteArray doc = Random(1048579);
+    const QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString name = QStringLiteral("<b>contrato</b> & anexo ñ.pdf");
+    MTOMClientLibrary::TMTOMDBStoreNativeObject load;
+    load.URL = peers->StoreUrl();
+    load.DATA().EMPRESA = 1;
+    load.DATA().TABLA = "BI_EMPLE";
+    load.DATA().PROGRAMA = "KVestrel";
+    load.DATA().LLAVE = "1_1001";
+    load.DATA().ARCHIVO = name;
+    load.DATA().TIPO = 2;
+    load.DATA().GUID = guid;
+    auto r = load.LoadFileOnNativeStorage(doc);
+    ASSERT_EQ(r->CODIGO_SALIDA(), 0) << r->DESCRIPCION_SALIDA().toStdString();
+    EXPECT_EQ(r->DESCRIPCION_SALIDA(), guid);
+    EXPECT_EQ(load.SALIDA().DESCRIPCION_SALIDA(), guid);
+    const QJsonObject rec = peers->Store->LastRecord("LoadFileOnNativeStorageLumora");
+    EXPECT_EQ(TSoapPeer::HeaderOf(rec), (QStringList{"EMPRESA=1", "TABLA=BI_EMPLE", "PROGRAMA=KVestrel", "LLAVE=1_1001",
+                                                     "FILE=" + name, "TIPO=2", "GUID=" + guid}));
+    EXPECT_EQ(rec.value("sha256").toString(), Sha(doc));
+
+    QSqlQuery q(Db());
+    q.prepare("SELECT r.RAD_CONT, a.ADJ_NOMB FROM GN_RADJU r JOIN GN_ADJUN a ON a.COD_EMPR = r.COD_EMPR AND a.RAD_CONT = r.RAD_CONT "
+              "WHERE r.ADJ_GUID = ?");
+    q.addBindValue(guid);
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(1).toString(), name);
+    const int radCont = q.value(0).toInt();
+    q.finish();
+
+    MTOMClientLibrary::TMTOMDBStoreNativeObject fetch;
+    fetch.URL = peers->StoreUrl();
+    fetch.INFO().EMPRESA = 1;
+    fetch.INFO().KEY = radCont;
+    fetch.INFO().CURRENT = 1;
+    const QByteArray back = fetch.GetFileFromNativeStorage();
+    EXPECT_TRUE(fetch.FetchSucceeded());
+    EXPECT_EQ(Sha(back), Sha(doc));
+}
+
+TEST_F(Clients, StoredWithoutAGuidIsAFailure) {
+    peers->Store->Script("LoadFileOnNativeStorageLumora", "code", 0, "");
+    MTOMClientLibrary::TMTOMDBStoreNativeObject s;
+    s.URL = peers->StoreUrl();
+    auto r = s.LoadFileOnNativeStorage("%PDF");
+    EXPECT_EQ(r->CODIGO_SALIDA(), -1);
+    EXPECT_FALSE(r->DESCRIPCION_SALIDA().isEmpty());
+    EXPECT_EQ(s.SALIDA().CODIGO_SALIDA(), -1);
+}
+
+TEST_F(Clients, EachCallCarriesOnlyItsOwnHeader) {
+    MTOMClientLibrary::TMTOMDBStoreNativeObject s;
+    s.URL = peers->StoreUrl();
+    s.INFO().EMPRESA = 2;
+    s.INFO().KEY = 9;
+    s.INFO().CURRENT = 4;
+    s.DropFileOnNativeStorage();
+    s.IsServiceOnline();
+    EXPECT_EQ(TSoapPeer::HeaderOf(peers->Store->LastRecord("DropFileOnNativeStorage")), (QStringList{"EMPRESA=2", "KEY=9", "CURRENT=4"}));
+    const QJsonObject online = peers->Store->LastRecord("IsServiceOnline");
+    EXPECT_EQ(online.value("error").toString(), QString());
+    EXPECT_TRUE(TSoapPeer::HeaderOf(online).isEmpty());
+
+    // A facade used twice sends, each time, the values set before that call,
+    // and each operation its own header object.
+    THTTPrioOrfeoBrowseObject f;
+    f.URLHTTPRIO = peers->ManagerUrl();
+    f.KEY().Dependencia = 1;
+    EXPECT_EQ(f.ViewListSerialsByDependency()->CODIGO_SALIDA(), 0);
+    f.KEY().Dependencia = 2;
+    EXPECT_EQ(f.ViewListSerialsByDependency()->CODIGO_SALIDA(), 0);
+    f.SKEY().Radicado = 20240000101.0;
+    EXPECT_EQ(f.GetInfoDocumentBySerie()->CODIGO_SALIDA(), 0);
+    QStringList deps;
+    for (const QJsonValue& v : peers->Integration->Records())
+        if (v.toObject().value("operation") == "ViewListSerialsByDependency") deps << TSoapPeer::HeaderOf(v.toObject()).at(4);
+    EXPECT_EQ(deps, (QStringList{"DEPENDENCIA=1", "DEPENDENCIA=2"}));
+    EXPECT_EQ(TSoapPeer::HeaderOf(peers->Integration->LastRecord("GetInfoDocumentBySerie")),
+              (QStringList{"RADICADO=20240000101", "EXPEDIENTE=", "IDENTIFICADOR="}));
+    EXPECT_TRUE(f.SALIDA().DESCRIPCION_SALIDA().contains("EXP-20240000101"));
+}
+
+TEST_F(Clients, UnreachableServiceGivesMinusOneWithTheTransportsMessage) {
+    const QString nowhere = QStringLiteral("http://127.0.0.1:1/SHTTPRIOServiceManager.svc");
+    THTTPrioOrfeoClientObject f;
+    f.URLHTTPRIO = nowhere;
+    auto r = f.GetInfoSerialToUploadFile();
+    EXPECT_EQ(r->CODIGO_SALIDA(), -1);
+    EXPECT_FALSE(r->DESCRIPCION_SALIDA().isEmpty());
+    EXPECT_EQ(f.SALIDA().DESCRIPCION_SALIDA(), r->DESCRIPCION_SALIDA());
+    THTTPrioClientObject q;
+    q.URLHTTPRIO = nowhere;
+    EXPECT_EQ(q.GetInterfaceInstalledOnServer(), -1);
+    MTOMClientLibrary::TMTOMDBStoreNativeObject s;
+    s.URL = nowhere;
+    s.IsServiceOnline();
+    EXPECT_EQ(s.SALIDA().CODIGO_SALIDA(), -1);
+    EXPECT_FALSE(s.SALIDA().DESCRIPCION_SALIDA().isEmpty());
+}
+
+TEST_F(Clients, PeerThatNeverAnswersIsCutWithinTheConfiguredBound) {
+    Soap::TSoapTransportSettings& settings = Soap::SoapTransportSettings();
+    const Soap::TSoapTransportSettings saved = settings;
+    settings.LowSpeedTimeSeconds = 2;
+    peers->Integration->Script("GetInterfaceInstalledOnServer", "delay", 0, "", 60000);
+    THTTPrioClientObject f;
+    f.URLHTTPRIO = peers->ManagerUrl();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(f.GetInterfaceInstalledOnServer(), -1);
+    // libcurl's low-speed check needs a few seconds beyond the window.
+    EXPECT_LT(t.elapsed(), 15000);
+    settings = saved;
+}
+
+TEST_F(Clients, FileNameAnswerOnlyOnSuccess) {
+    MTOMClientLibrary::THTTPrioClientObject c;
+    EXPECT_EQ(c.GetFileNameByKey(peers->ManagerUrl()), QStringLiteral("documento.pdf"));
+    peers->Integration->Script("GetFileNameByKey", "code", 4, "no existe");
+    EXPECT_EQ(c.GetFileNameByKey(peers->ManagerUrl()), QString());
+    HTTPRIOClientLibrary::THTTPrioClientObject twin;
+    EXPECT_EQ(twin.GetFileNameByKey(peers->ManagerUrl()), QString());
+    EXPECT_EQ(peers->Integration->LastRecord("GetFileNameByKey").value("interface").toString(), kController);
+}
+
+TEST_F(Clients, NoHeaderValueAppearsInAnErrorText) {
+    THTTPrioSaddaClientObject f;
+    f.URL = peers->ManagerUrl();
+    f.KEY().Usuario = QStringLiteral("clave-secreta") + QChar(0x07);
+    auto r = f.LoadInIntegrationServer("%PDF");
+    EXPECT_EQ(r->CODIGO_SALIDA(), -1);
+    EXPECT_FALSE(r->DESCRIPCION_SALIDA().contains("secreta"));
+    EXPECT_TRUE(peers->Integration->Records().isEmpty());  // nothing broken was sent
+}
+
+TEST_F(Clients, SaddaAndEnterOnlineUploadsWriteTheLogRowsTheModuleReads) {
+    const QByteArray doc = Random(5000);
+    const QString saddaGuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    THTTPrioSaddaClientObject s;
+    s.URL = peers->ManagerUrl();
+    s.UsaProxy = true;
+    s.KEY().Empresa = 1;
+    s.KEY().Identificacion = 1001;
+    s.KEY().GUID = saddaGuid;
+    s.KEY().FileName = "cedula.pdf";
+    auto r = s.LoadInIntegrationServer(doc);
+    ASSERT_EQ(r->CODIGO_SALIDA(), 0) << r->DESCRIPCION_SALIDA().toStdString();
+    QSqlQuery q(Db());
+    q.prepare("SELECT IDF_SADA FROM GN_LGSAD WHERE ADJ_GUID = ? AND COD_RETO = 0 AND COD_RESP = 200");
+    q.addBindValue(saddaGuid);
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_FALSE(q.value(0).toString().isEmpty());
+    q.finish();  // an open statement would keep the peers from writing
+    EXPECT_EQ(peers->Integration->LastRecord("LoadInIntegrationServer").value("sha256").toString(), Sha(doc));
+
+    // The SADDA search gives back the filed document; its status goes to SALIDA.
+    EXPECT_EQ(Sha(s.GetFileUploadByKey()), Sha(doc));
+    EXPECT_EQ(s.SALIDA().CODIGO_SALIDA(), 0);
+    peers->Integration->Script("GetFileUploadByKey", "fault", 0, "no hallado");
+    EXPECT_TRUE(s.GetFileUploadByKey().isEmpty());
+    EXPECT_EQ(s.SALIDA().CODIGO_SALIDA(), -1);
+    EXPECT_EQ(s.SALIDA().DESCRIPCION_SALIDA(), QStringLiteral("no hallado"));
+
+    const QString eoGuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    THTTPrioEnterOnlineClientObject e;
+    e.URL = peers->ManagerUrl();
+    e.KEY().Empresa = 1;
+    e.KEY().GUID = eoGuid;
+    e.KEY().IdTipo = 1;
+    auto er = e.LoadInIntegrationServer(doc);
+    ASSERT_EQ(er->CODIGO_SALIDA(), 0) << er->DESCRIPCION_SALIDA().toStdString();
+    q.prepare("SELECT IDE_MESS FROM GN_LGENT WHERE ADJ_GUID = ? AND COD_RETO = 0");
+    q.addBindValue(eoGuid);
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toString().size(), 36);
+}
+
+TEST_F(Clients, OperationsWithoutABodyAnswerAFailureNotAnEmptySuccess) {
+    THTTPrioEnterOnlineClientObject e;
+    EXPECT_TRUE(e.GetFileUploadByKey().isEmpty());
+    EXPECT_EQ(e.SALIDA().CODIGO_SALIDA(), -1);
+    THTTPrioOrfeoClientObject o;
+    EXPECT_EQ(o.LoadInIntegrationServer("x")->CODIGO_SALIDA(), -1);
+    THTTPrioOrfeoBrowseObject b;
+    EXPECT_EQ(b.ViewListSerialsBySerie()->CODIGO_SALIDA(), -1);
+    EXPECT_TRUE(peers->Integration->Records().isEmpty());
+}
