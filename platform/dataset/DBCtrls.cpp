@@ -1,0 +1,413 @@
+// Data-aware controls.
+#include "DBCtrls.h"
+#include "Application.h"
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+bool IsTyping(const QKeyEvent* e) {
+    if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) return true;
+    const QString t = e->text();
+    return !t.isEmpty() && t[0].isPrint();
+}
+
+// Whether a typed key may change the field: asks for edit state; refuses
+// characters the field does not accept.
+bool AcceptKey(TFieldDataLink& link, const QKeyEvent* e) {
+    TField* f = link.Field();
+    if (!f) return false;
+    const QString t = e->text();
+    if (!t.isEmpty() && t[0].isPrint() && !f->IsValidChar(t[0])) {
+        QApplication::beep();
+        return false;
+    }
+    if (!link.Edit()) return false;
+    return true;
+}
+
+bool TextMatches(const QString& choices, const QString& text) {
+    for (const QString& c : choices.split(QLatin1Char(';')))
+        if (c.compare(text, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+// --- edit ------------------------------------------------------------------------
+
+TDBEdit::TDBEdit(TComponent* owner, QWidget* parent) : QLineEdit(parent), TComponent(owner) {
+    if (parent) SetOwnerDeletes(false);
+    FLink.OnDataChange = [this] { ShowField(); };
+    FLink.OnEditingChange = [this] { ShowField(); };
+    FLink.OnUpdateData = [this] {
+        if (TField* f = FLink.Field()) f->SetText(text());
+    };
+    QObject::connect(this, &QLineEdit::textEdited, this, Guarded([this](const QString&) { FLink.Modify(); }));
+    QObject::connect(this, &QLineEdit::returnPressed, this, Guarded([this] { FLink.UpdateRecord(); }));
+}
+
+void TDBEdit::ShowField() {
+    TField* f = FLink.Field();
+    if (!f) {
+        setText(QString());
+        return;
+    }
+    setMaxLength(IsStringType(f->DataType()) && f->Size() > 0 && !f->IsBlob() ? f->Size() : 32767);
+    setText(FLink.Editing() ? f->Text() : f->DisplayText());
+    QLineEdit::setReadOnly(!FLink.CanModify());
+}
+
+void TDBEdit::keyPressEvent(QKeyEvent* e) {
+    Application.Run([&] {
+        if (e->key() == Qt::Key_Escape && FLink.Modified()) {
+            FLink.Reset();
+            selectAll();
+            return;
+        }
+        if (IsTyping(e) && !AcceptKey(FLink, e)) return;
+        QLineEdit::keyPressEvent(e);
+    });
+}
+
+void TDBEdit::focusOutEvent(QFocusEvent* e) {
+    Application.Run([&] {
+        QLineEdit::focusOutEvent(e);
+        if (FLink.Modified()) FLink.UpdateRecord();
+    });
+}
+
+// --- memo ------------------------------------------------------------------------
+
+TDBMemo::TDBMemo(TComponent* owner, QWidget* parent) : QPlainTextEdit(parent), TComponent(owner) {
+    if (parent) SetOwnerDeletes(false);
+    FLink.OnDataChange = [this] {
+        FShowing = true;
+        TField* f = FLink.Field();
+        setPlainText(f ? f->AsString() : QString());
+        QPlainTextEdit::setReadOnly(!FLink.CanModify());
+        FShowing = false;
+    };
+    FLink.OnUpdateData = [this] {
+        if (TField* f = FLink.Field()) f->SetAsString(toPlainText());
+    };
+    QObject::connect(this, &QPlainTextEdit::textChanged, this, Guarded([this] {
+        if (!FShowing) FLink.Modify();
+    }));
+}
+
+void TDBMemo::keyPressEvent(QKeyEvent* e) {
+    Application.Run([&] {
+        if (IsTyping(e) || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            if (!FLink.Field() || !FLink.Edit()) return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    });
+}
+
+void TDBMemo::focusOutEvent(QFocusEvent* e) {
+    Application.Run([&] {
+        QPlainTextEdit::focusOutEvent(e);
+        if (FLink.Modified()) FLink.UpdateRecord();
+    });
+}
+
+// --- check box -------------------------------------------------------------------
+
+TDBCheckBox::TDBCheckBox(TComponent* owner, QWidget* parent) : QCheckBox(parent), TComponent(owner) {
+    if (parent) SetOwnerDeletes(false);
+    FLink.OnDataChange = [this] { ShowField(); };
+    FLink.OnUpdateData = [this] {
+        TField* f = FLink.Field();
+        if (!f) return;
+        if (f->DataType() == TFieldType::ftBoolean)
+            f->SetAsBoolean(isChecked());
+        else
+            f->SetAsString((isChecked() ? ValueChecked : ValueUnchecked).section(QLatin1Char(';'), 0, 0));
+    };
+}
+
+void TDBCheckBox::ShowField() {
+    TField* f = FLink.Field();
+    bool on = false;
+    if (f && !f->IsNull()) {
+        if (f->DataType() == TFieldType::ftBoolean)
+            on = f->AsBoolean();
+        else
+            on = TextMatches(ValueChecked, f->Text());
+    }
+    setChecked(on);
+}
+
+void TDBCheckBox::nextCheckState() {
+    Application.Run([&] {
+        if (!FLink.Field() || !FLink.Edit()) return;
+        QCheckBox::nextCheckState();
+        FLink.Modify();
+        FLink.UpdateRecord();
+    });
+}
+
+// --- combo box -------------------------------------------------------------------
+
+TDBComboBox::TDBComboBox(TComponent* owner, QWidget* parent) : QComboBox(parent), TComponent(owner) {
+    if (parent) SetOwnerDeletes(false);
+    setEditable(false);
+    FLink.OnDataChange = [this] { ShowField(); };
+    FLink.OnUpdateData = [this] {
+        if (TField* f = FLink.Field()) f->SetAsString(currentText());
+    };
+    QObject::connect(this, &QComboBox::activated, this, Guarded([this](int) {
+        if (FShowing) return;
+        const QString chosen = currentText();
+        if (!FLink.Edit()) {
+            ShowField();
+            return;
+        }
+        setCurrentText(chosen);
+        FLink.Modify();
+        FLink.UpdateRecord();
+    }));
+}
+
+QStringList TDBComboBox::Items() const {
+    QStringList out;
+    for (int i = 0; i < count(); ++i) out << itemText(i);
+    return out;
+}
+
+void TDBComboBox::SetItems(const QStringList& items) {
+    FShowing = true;
+    clear();
+    addItems(items);
+    FShowing = false;
+    ShowField();
+}
+
+void TDBComboBox::ShowField() {
+    FShowing = true;
+    TField* f = FLink.Field();
+    const QString t = f ? f->Text() : QString();
+    const int i = t.isEmpty() ? -1 : findText(t);
+    if (isEditable() && i < 0)
+        setEditText(t);
+    else
+        setCurrentIndex(i);
+    FShowing = false;
+}
+
+// --- grid ------------------------------------------------------------------------
+
+class TDBGrid::TGridLink : public TDataLink {
+public:
+    explicit TGridLink(TDBGrid* g) : FGrid(g) {}
+    TDBGrid* FGrid;
+
+protected:
+    void ActiveChanged() override { FGrid->FModel->Reset(); }
+    void DataSetChanged() override {
+        FGrid->FModel->Reset();
+        FGrid->SyncCurrentRow();
+    }
+    void LayoutChanged() override { DataSetChanged(); }
+    void DataSetScrolled() override { FGrid->SyncCurrentRow(); }
+    void RecordChanged(TField*) override {
+        if (TDataSet* ds = DataSet()) FGrid->FModel->RowChanged(ds->DisplayCurrentRow());
+    }
+    void EditingChanged() override {
+        if (TDataSet* ds = DataSet()) FGrid->FModel->RowChanged(ds->DisplayCurrentRow());
+    }
+};
+
+namespace {
+
+class TGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TGridDelegate(TDBGrid* g) : QStyledItemDelegate(g), FGrid(g) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (FGrid->OnDrawColumnCell) {
+            const bool current = FGrid->DataSet() && index.row() == FGrid->DataSet()->DisplayCurrentRow();
+            bool handled = false;
+            Application.Run([&] {
+                FGrid->OnDrawColumnCell(p, option.rect, index.row(), index.column(), current);
+                handled = true;
+            });
+            if (handled) return;
+        }
+        QStyledItemDelegate::paint(p, option, index);
+    }
+
+private:
+    TDBGrid* FGrid;
+};
+
+}  // namespace
+
+TDataSetModel::TDataSetModel(TDBGrid* grid) : FGrid(grid) {}
+
+TField* TDataSetModel::FieldAt(int column) const {
+    TDataSet* ds = FGrid->DataSet();
+    if (!ds || !ds->Active()) return nullptr;
+    return ds->FindField(FGrid->VisibleColumn(column).FieldName);
+}
+
+int TDataSetModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    TDataSet* ds = FGrid->DataSet();
+    return ds && FGrid->FLink->Active() ? ds->DisplayRowCount() : 0;
+}
+
+int TDataSetModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return FGrid->FLink->Active() ? FGrid->VisibleColumnCount() : 0;
+}
+
+QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
+    TDataSet* ds = FGrid->DataSet();
+    TField* f = FieldAt(index.column());
+    if (!ds || !f) return {};
+    if (role == Qt::DisplayRole) {
+        QString t;
+        Application.Run([&] { t = ds->DisplayTextAt(index.row(), f); });
+        return t;
+    }
+    if (role == Qt::EditRole) {
+        const QVariant v = ds->ValueAt(index.row(), f);
+        return VarIsNull(v) ? QVariant(QString()) : v;
+    }
+    if (role == Qt::BackgroundRole) {
+        const QColor c = FGrid->VisibleColumn(index.column()).Color;
+        if (c.isValid()) return c;
+    }
+    return {};
+}
+
+QVariant TDataSetModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (o == Qt::Vertical) return {};
+    const TColumn c = FGrid->VisibleColumn(section);
+    if (!c.Title.isEmpty()) return c.Title;
+    TField* f = FieldAt(section);
+    return f ? f->DisplayLabel() : c.FieldName;
+}
+
+Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    TField* f = FieldAt(index.column());
+    if (!FGrid->ReadOnly && f && f->CanModify() && !FGrid->VisibleColumn(index.column()).ReadOnly && !f->IsBlob())
+        fl |= Qt::ItemIsEditable;
+    return fl;
+}
+
+bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole) return false;
+    TDataSet* ds = FGrid->DataSet();
+    TField* f = FieldAt(index.column());
+    if (!ds || !f) return false;
+    bool ok = false;
+    Application.Run([&] {
+        ds->GotoDisplayRow(index.row());
+        if (!FGrid->FLink->Edit()) return;
+        f->SetText(value.toString());
+        ok = true;
+    });
+    return ok;
+}
+
+void TDataSetModel::Reset() {
+    beginResetModel();
+    endResetModel();
+}
+
+void TDataSetModel::RowChanged(int row) {
+    if (row < 0 || row >= rowCount()) return;
+    emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
+}
+
+TDBGrid::TDBGrid(TComponent* owner, QWidget* parent) : QTableView(parent), TComponent(owner) {
+    if (parent) SetOwnerDeletes(false);
+    FModel = std::make_unique<TDataSetModel>(this);
+    FLink = std::make_unique<TGridLink>(this);
+    setModel(FModel.get());
+    setItemDelegate(new TGridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    QObject::connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+                     Guarded([this](const QModelIndex& cur, const QModelIndex&) {
+                         if (FSyncing || !cur.isValid()) return;
+                         if (TDataSet* ds = DataSet()) ds->GotoDisplayRow(cur.row());
+                     }));
+}
+
+TDBGrid::~TDBGrid() {
+    FLink->SetDataSource(nullptr);
+    setModel(nullptr);
+}
+
+TDataSource* TDBGrid::DataSource() const { return FLink->DataSource(); }
+TDataSet* TDBGrid::DataSet() const { return FLink->DataSet(); }
+
+void TDBGrid::SetDataSource(TDataSource* ds) {
+    FLink->SetDataSource(ds);
+    FModel->Reset();
+    SyncCurrentRow();
+}
+
+void TDBGrid::ColumnsChanged() {
+    FModel->Reset();
+    for (int i = 0; i < VisibleColumnCount(); ++i) {
+        const TColumn c = VisibleColumn(i);
+        if (c.Width >= 0) setColumnWidth(i, c.Width);
+    }
+    SyncCurrentRow();
+}
+
+int TDBGrid::VisibleColumnCount() const {
+    int n = 0;
+    if (!FColumns.empty()) {
+        for (const auto& c : FColumns) n += c.Visible ? 1 : 0;
+        return n;
+    }
+    TDataSet* ds = DataSet();
+    if (!ds) return 0;
+    for (auto* f : ds->Fields()) n += f->Visible ? 1 : 0;
+    return n;
+}
+
+TColumn TDBGrid::VisibleColumn(int i) const {
+    if (!FColumns.empty()) {
+        for (const auto& c : FColumns)
+            if (c.Visible && i-- == 0) return c;
+        return {};
+    }
+    TDataSet* ds = DataSet();
+    if (!ds) return {};
+    for (auto* f : ds->Fields())
+        if (f->Visible && i-- == 0) {
+            TColumn c;
+            c.FieldName = f->FieldName();
+            return c;
+        }
+    return {};
+}
+
+TField* TDBGrid::SelectedField() const {
+    const QModelIndex cur = currentIndex();
+    return FModel->FieldAt(cur.isValid() ? cur.column() : 0);
+}
+
+void TDBGrid::SyncCurrentRow() {
+    TDataSet* ds = DataSet();
+    if (!ds || !FLink->Active()) return;
+    const int row = ds->DisplayCurrentRow();
+    if (row < 0) return;
+    FSyncing = true;
+    const int col = currentIndex().isValid() ? currentIndex().column() : 0;
+    setCurrentIndex(FModel->index(row, col));
+    FSyncing = false;
+    viewport()->update();
+}

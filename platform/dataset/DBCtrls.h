@@ -1,0 +1,174 @@
+#pragma once
+// Data-aware controls on Qt widgets: each shows one field of its data
+// source's dataset and hands what the user types back through a field data
+// link; the grid shows the dataset through a table model.
+#include "DB.h"
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <functional>
+#include <memory>
+
+// What every single-field control shares.
+class TDBControlLink : public TFieldDataLink {
+public:
+    TDataSource* Source() const { return DataSource(); }
+};
+
+class TDBEdit : public QLineEdit, public TComponent {
+public:
+    VESTREL_COMPONENT(TDBEdit)
+    explicit TDBEdit(TComponent* owner = nullptr, QWidget* parent = nullptr);
+    TDataSource* DataSource() const { return FLink.DataSource(); }
+    void SetDataSource(TDataSource* ds) { FLink.SetDataSource(ds); }
+    QString DataField() const { return FLink.FieldName(); }
+    void SetDataField(const QString& f) { FLink.SetFieldName(f); }
+    TField* Field() const { return FLink.Field(); }
+    bool ReadOnly() const { return FLink.ReadOnly; }
+    void SetReadOnly(bool v) { FLink.ReadOnly = v; }
+    TFieldDataLink& DataLink() { return FLink; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void ShowField();
+    TDBControlLink FLink;
+};
+
+class TDBMemo : public QPlainTextEdit, public TComponent {
+public:
+    VESTREL_COMPONENT(TDBMemo)
+    explicit TDBMemo(TComponent* owner = nullptr, QWidget* parent = nullptr);
+    TDataSource* DataSource() const { return FLink.DataSource(); }
+    void SetDataSource(TDataSource* ds) { FLink.SetDataSource(ds); }
+    QString DataField() const { return FLink.FieldName(); }
+    void SetDataField(const QString& f) { FLink.SetFieldName(f); }
+    TField* Field() const { return FLink.Field(); }
+    bool ReadOnly() const { return FLink.ReadOnly; }
+    void SetReadOnly(bool v) { FLink.ReadOnly = v; }
+    TFieldDataLink& DataLink() { return FLink; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    TDBControlLink FLink;
+    bool FShowing = false;
+};
+
+class TDBCheckBox : public QCheckBox, public TComponent {
+public:
+    VESTREL_COMPONENT(TDBCheckBox)
+    explicit TDBCheckBox(TComponent* owner = nullptr, QWidget* parent = nullptr);
+    TDataSource* DataSource() const { return FLink.DataSource(); }
+    void SetDataSource(TDataSource* ds) { FLink.SetDataSource(ds); }
+    QString DataField() const { return FLink.FieldName(); }
+    void SetDataField(const QString& f) { FLink.SetFieldName(f); }
+    TField* Field() const { return FLink.Field(); }
+    bool ReadOnly() const { return FLink.ReadOnly; }
+    void SetReadOnly(bool v) { FLink.ReadOnly = v; }
+    // Texts that mean checked / unchecked in a text field (';' separates choices).
+    QString ValueChecked = QStringLiteral("True");
+    QString ValueUnchecked = QStringLiteral("False");
+    TFieldDataLink& DataLink() { return FLink; }
+
+protected:
+    void nextCheckState() override;
+
+private:
+    void ShowField();
+    TDBControlLink FLink;
+};
+
+class TDBComboBox : public QComboBox, public TComponent {
+public:
+    VESTREL_COMPONENT(TDBComboBox)
+    explicit TDBComboBox(TComponent* owner = nullptr, QWidget* parent = nullptr);
+    TDataSource* DataSource() const { return FLink.DataSource(); }
+    void SetDataSource(TDataSource* ds) { FLink.SetDataSource(ds); }
+    QString DataField() const { return FLink.FieldName(); }
+    void SetDataField(const QString& f) { FLink.SetFieldName(f); }
+    TField* Field() const { return FLink.Field(); }
+    bool ReadOnly() const { return FLink.ReadOnly; }
+    void SetReadOnly(bool v) { FLink.ReadOnly = v; }
+    QStringList Items() const;
+    void SetItems(const QStringList& items);
+    TFieldDataLink& DataLink() { return FLink; }
+
+private:
+    void ShowField();
+    TDBControlLink FLink;
+    bool FShowing = false;
+};
+
+// ---------------------------------------------------------------------------
+// The grid
+
+struct TColumn {
+    QString FieldName;
+    QString Title;       // empty: the field's display label
+    int Width = -1;      // pixels; -1: the view's default
+    bool Visible = true;
+    QColor Color;        // invalid: the grid's colour
+    bool ReadOnly = false;
+};
+
+class TDBGrid;
+
+// The dataset as rows and columns: one row per record as the grid shows it
+// (the record being inserted included), one column per visible field.
+class TDataSetModel : public QAbstractTableModel {
+public:
+    explicit TDataSetModel(TDBGrid* grid);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    void Reset();
+    void RowChanged(int row);
+    TField* FieldAt(int column) const;
+
+private:
+    TDBGrid* FGrid;
+};
+
+class TDBGrid : public QTableView, public TComponent {
+public:
+    VESTREL_COMPONENT(TDBGrid)
+    explicit TDBGrid(TComponent* owner = nullptr, QWidget* parent = nullptr);
+    ~TDBGrid() override;
+
+    TDataSource* DataSource() const;
+    void SetDataSource(TDataSource* ds);
+    TDataSet* DataSet() const;
+    bool ReadOnly = false;
+    // Persistent columns; empty: one column per visible field.
+    std::vector<TColumn>& Columns() { return FColumns; }
+    void ColumnsChanged();
+    TField* SelectedField() const;
+    TDataSetModel* Model() const { return FModel.get(); }
+    // The visible columns as shown (persistent ones, or one per visible field).
+    int VisibleColumnCount() const;
+    TColumn VisibleColumn(int i) const;
+
+    // Paints one data cell; the default paints the cell's text.
+    std::function<void(QPainter*, const QRect&, int row, int column, bool current)> OnDrawColumnCell;
+
+private:
+    friend class TDataSetModel;
+    class TGridLink;
+    void SyncCurrentRow();
+    std::unique_ptr<TGridLink> FLink;
+    std::unique_ptr<TDataSetModel> FModel;
+    std::vector<TColumn> FColumns;
+    bool FSyncing = false;
+};

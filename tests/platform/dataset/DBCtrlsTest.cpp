@@ -1,0 +1,144 @@
+// Data-aware controls: what they show, what typing does to the record, and
+// the grid's model over the dataset.
+#include "DBClient.h"
+#include "DBCtrls.h"
+#include <QKeyEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ControlsFixture : ::testing::Test {
+    TClientDataSet ds{nullptr};
+    TDataSource src{nullptr};
+    void SetUp() override {
+        ds.Name = "cds";
+        ds.FieldDefs.Add("COD", TFieldType::ftInteger);
+        ds.FieldDefs.Add("NOM", TFieldType::ftString, 5);
+        ds.FieldDefs.Add("ACT", TFieldType::ftFixedChar, 1);
+        ds.FieldDefs.Add("PRI", TFieldType::ftString, 10);
+        ds.FieldDefs.Add("OBS", TFieldType::ftMemo);
+        ds.CreateDataSet();
+        ds.AppendRecord({1, QString("Ana"), QString("S"), QString("Media"), QString("nota")});
+        ds.AppendRecord({2, QString("Beto"), QString("N"), QString("Baja")});
+        ds.First();
+        src.SetDataSet(&ds);
+    }
+};
+
+TEST_F(ControlsFixture, EditShowsTheFieldAndTypingEditsTheRecord) {
+    TDBEdit edit;
+    edit.SetDataField("NOM");
+    edit.SetDataSource(&src);
+    EXPECT_EQ(edit.text(), "Ana");
+    EXPECT_EQ(edit.maxLength(), 5);
+    QTest::keyClicks(&edit, "X");
+    EXPECT_EQ(ds.State(), dsEdit);
+    ds.Post();  // the typed text goes into the field before the post
+    EXPECT_EQ(ds.FieldByName("NOM")->AsString(), "AnaX");
+    ds.Next();
+    EXPECT_EQ(edit.text(), "Beto");
+}
+
+TEST_F(ControlsFixture, EditRefusesCharactersTheFieldDoesNotTakeAndBrowsesWithoutAutoEdit) {
+    TDBEdit edit;
+    edit.SetDataSource(&src);
+    edit.SetDataField("COD");
+    QTest::keyClicks(&edit, "a");
+    EXPECT_EQ(edit.text(), "1");
+    EXPECT_EQ(ds.State(), dsBrowse);
+    src.AutoEdit = false;
+    QTest::keyClicks(&edit, "5");
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(edit.text(), "1");
+}
+
+TEST_F(ControlsFixture, CheckBoxMapsItsTextsOntoTheField) {
+    TDBCheckBox box;
+    box.ValueChecked = "S";
+    box.ValueUnchecked = "N";
+    box.SetDataField("ACT");
+    box.SetDataSource(&src);
+    EXPECT_TRUE(box.isChecked());
+    ds.Next();
+    EXPECT_FALSE(box.isChecked());
+    box.click();
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(ds.FieldByName("ACT")->AsString(), "S");
+    ds.Cancel();
+    EXPECT_FALSE(box.isChecked());
+}
+
+TEST_F(ControlsFixture, ComboShowsTheListedValueAndWritesTheChoice) {
+    TDBComboBox combo;
+    combo.SetItems({"Alta", "Media", "Baja"});
+    combo.SetDataField("PRI");
+    combo.SetDataSource(&src);
+    EXPECT_EQ(combo.currentText(), "Media");
+    combo.setCurrentIndex(0);
+    emit combo.activated(0);
+    EXPECT_EQ(ds.FieldByName("PRI")->AsString(), "Alta");
+    ds.Post();
+    ds.Edit();
+    ds.FieldByName("PRI")->SetAsString("Otra");
+    EXPECT_EQ(combo.currentIndex(), -1) << "a value not listed shows nothing";
+    ds.Cancel();
+}
+
+TEST_F(ControlsFixture, MemoShowsTheWholeText) {
+    TDBMemo memo;
+    memo.SetDataField("OBS");
+    memo.SetDataSource(&src);
+    EXPECT_EQ(memo.toPlainText(), "nota");
+    ds.Next();
+    EXPECT_EQ(memo.toPlainText(), "");
+}
+
+TEST_F(ControlsFixture, GridModelFollowsTheDataset) {
+    TDBGrid grid;
+    grid.SetDataSource(&src);
+    auto* m = grid.Model();
+    ASSERT_EQ(m->rowCount(), 2);
+    ASSERT_EQ(m->columnCount(), 5);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "NOM");
+    EXPECT_EQ(m->data(m->index(1, 1)).toString(), "Beto");
+    EXPECT_EQ(m->data(m->index(0, 4)).toString(), "(MEMO)");
+    ds.FieldByName("COD")->SetDisplayLabel("Código");
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Código");
+    ds.FieldByName("OBS")->Visible = false;
+    ds.Resync();
+    EXPECT_EQ(m->columnCount(), 4);
+    // Moving in the dataset moves the grid; choosing a row moves the dataset.
+    ds.Last();
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    grid.setCurrentIndex(m->index(0, 1));
+    EXPECT_EQ(ds.RecNo(), 1);
+    // The record being inserted shows as a row; editing through the model.
+    ds.Append();
+    EXPECT_EQ(m->rowCount(), 3);
+    ds.Cancel();
+    EXPECT_EQ(m->rowCount(), 2);
+    EXPECT_TRUE(m->setData(m->index(1, 1), "Eva"));
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("NOM")->AsString(), "Eva");
+    grid.ReadOnly = true;
+    EXPECT_FALSE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
+    ds.Close();
+    EXPECT_EQ(m->rowCount(), 0);
+}
+
+TEST_F(ControlsFixture, GridColumnsChooseFieldsTitlesAndColours) {
+    TDBGrid grid;
+    grid.Columns() = {{"NOM", "Nombre", 120, true, QColor(Qt::gray), false}, {"COD", "", -1, true, {}, true}};
+    grid.SetDataSource(&src);
+    grid.ColumnsChanged();
+    auto* m = grid.Model();
+    ASSERT_EQ(m->columnCount(), 2);
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Nombre");
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "COD");
+    EXPECT_EQ(m->data(m->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(Qt::gray));
+    EXPECT_FALSE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_EQ(grid.columnWidth(0), 120);
+}
+
+}  // namespace
