@@ -1,4 +1,4 @@
-#include "AppServerPeer.h"
+#include "AppServerCore.h"
 
 #include "Exceptions.h"
 #include "PacketJson.h"
@@ -305,8 +305,14 @@ QVariant TAppServerPeer::EjecutarSQL(QVariantList& args) {
         TStatement st(FDb, positional, TSqlGuard::Dml);
         if (!st.WroteTable() || st.ParamCount() != names.size())
             return fail(QStringLiteral("Solo se ejecuta una instrucción INSERT, UPDATE o DELETE"));
-        if (arr.size() - 1 < names.size()) return fail(QStringLiteral("Faltan valores para los parámetros"));
-        for (qsizetype i = 0; i < names.size(); ++i) st.Bind(int(i + 1), arr[i + 1]);
+        // The values follow the text, then comes one empty element.
+        QVariantList values = arr.mid(1);
+        if (!values.isEmpty() && VarIsEmpty(values.last())) values.removeLast();
+        if (values.size() != names.size())
+            return fail(QStringLiteral("La instrucción tiene %1 parámetros y se recibieron %2 valores")
+                            .arg(names.size())
+                            .arg(values.size()));
+        for (qsizetype i = 0; i < names.size(); ++i) st.Bind(int(i + 1), values[i]);
         while (st.Step()) {
         }
     } catch (const TSqliteError& e) {

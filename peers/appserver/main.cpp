@@ -12,7 +12,7 @@
 //   POST /__raise  {"method":"EjecutarSQL","class":"EDatabaseError","message":"..."}  (no class: clear)
 //   POST /__quit
 // Nothing of the arguments is printed: with --verbose only method names are.
-#include "AppServerPeer.h"
+#include "AppServerCore.h"
 #include "ClassRegistry.h"
 #include "PeerDb.h"
 

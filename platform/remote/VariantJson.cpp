@@ -24,6 +24,7 @@ QJsonObject Tagged(const char* tag, const QJsonValue& value = QJsonValue::Undefi
 QJsonValue DoubleToJson(double d) {
     if (std::isnan(d)) return QStringLiteral("nan");
     if (std::isinf(d)) return d > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
+    if (d == 0 && std::signbit(d)) return QStringLiteral("-0");  // JSON text would lose the sign
     return d;
 }
 
@@ -33,6 +34,7 @@ double DoubleFromJson(const QJsonValue& v) {
     if (s == QLatin1String("nan")) return std::numeric_limits<double>::quiet_NaN();
     if (s == QLatin1String("inf")) return std::numeric_limits<double>::infinity();
     if (s == QLatin1String("-inf")) return -std::numeric_limits<double>::infinity();
+    if (s == QLatin1String("-0")) return -0.0;
     throw EConvertError(QStringLiteral("Invalid floating value on the wire"));
 }
 

@@ -1,0 +1,110 @@
+#include "PeerConnection.h"
+#include "Variant.h"
+
+#include <QDateTime>
+
+namespace {
+
+QVariantList Request(const QString& user, int company = 1, const QString& type = "D") {
+    return {QString("opaque-A"), user, QString("opaque-B"), type, company, QString("KVestrel"), QString("10.0.0.7"),
+            QString("DCOM")};
+}
+
+}  // namespace
+
+class LoginTest : public PeerTest {
+protected:
+    int Login(const QVariant& request, QVariantList* results, QString* text) {
+        QVariantList args{request, QVariantList(), QString()};
+        const int r = Server().Call("ProgramLogin", args).toInt();
+        *results = args[1].toList();
+        *text = args[2].toString();
+        return r;
+    }
+};
+
+TEST_F(LoginTest, KnownUserGetsTheSixteenResults) {
+    QVariantList res;
+    QString text;
+    ASSERT_EQ(Login(Request("admin", 1, "D"), &res, &text), 0);
+    EXPECT_EQ(text, "");
+    ASSERT_EQ(res.size(), 16);
+    EXPECT_EQ(res[0], QVariant(QString("PG")));
+    EXPECT_EQ(res[1], QVariant(QString("vestrel")));
+    EXPECT_EQ(res[4], QVariant(false));
+    EXPECT_EQ(res[6], QVariant(true));
+    EXPECT_EQ(res[7], QVariant(QString("1,2,3")));
+    // Names with blanks are quoted so that the comma text splits them right.
+    EXPECT_EQ(res[8], QVariant(QString("\"Corvane Servicios S.A.\",\"Andina de Personal Ltda.\",\"Pacifico Talento S.A.S.\"")));
+    EXPECT_EQ(res[11], QVariant(QString("1DSS")));
+    EXPECT_EQ(res[13], QVariant(QString("dd/MM/yyyy")));
+    EXPECT_EQ(res[14].metaType().id(), QMetaType::Short);
+    EXPECT_EQ(res[15], QVariant(false));
+}
+
+TEST_F(LoginTest, AnswersFollowTheUserRows) {
+    struct Case {
+        const char* user;
+        int answer;
+        bool textExpected;
+        int resultCount;
+    } cases[] = {
+        {"MENU", 2, false, 16},      // needs the launch hand-off
+        {"FALLA", 1, true, 0},       // refused by the server
+        {"NADIE", 1, true, 0},       // no such user
+        {"", 1, true, 0},            // no user at all
+        {"consulta", 0, false, 16},
+    };
+    for (const Case& c : cases) {
+        QVariantList res;
+        QString text;
+        EXPECT_EQ(Login(Request(c.user), &res, &text), c.answer) << c.user;
+        EXPECT_EQ(!text.isEmpty(), c.textExpected) << c.user;
+        EXPECT_EQ(res.size(), c.resultCount) << c.user;
+    }
+}
+
+TEST_F(LoginTest, RefusedSessionAndUserWithoutCompanies) {
+    QVariantList res;
+    QString text;
+    ASSERT_EQ(Login(Request("BLOQUEO"), &res, &text), 0);
+    EXPECT_EQ(res[4], QVariant(true));
+    EXPECT_EQ(res[3], QVariant(QString("Usuario bloqueado por el administrador")));
+    ASSERT_EQ(Login(Request("SINEMPR"), &res, &text), 0);
+    EXPECT_EQ(res[6], QVariant(false));
+    EXPECT_EQ(res[7], QVariant(QString()));
+}
+
+TEST_F(LoginTest, ScriptedAnswerAndMalformedRequest) {
+    peer.ScriptLogin("ADMIN", 2);
+    QVariantList res;
+    QString text;
+    EXPECT_EQ(Login(Request("ADMIN"), &res, &text), 2);
+    peer.ClearLoginScript("ADMIN");
+    EXPECT_EQ(Login(Request("ADMIN"), &res, &text), 0);
+
+    QVariantList seven = Request("ADMIN");
+    seven.removeLast();
+    EXPECT_EQ(Login(seven, &res, &text), 1);
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(Login(QString("ADMIN"), &res, &text), 1);
+}
+
+TEST_F(LoginTest, SessionMethods) {
+    QVariantList appserver{QString("NET"), QString("SERVIDOR1")};
+    EXPECT_EQ(Server().Call("Set_Appserver", appserver), QVariant(0));
+    QVariantList company{QVariantList{2}};
+    EXPECT_EQ(Server().Call("AsignaEmpresa", company), QVariant(0));
+    QVariantList login{Request("ADMIN"), QVariantList(), QString()};
+    Server().Call("ProgramLogin", login);
+    QVariantList program{QString("KVestrel")};
+    Server().Call("ActualizarSalidas", program);
+    EXPECT_EQ(peer.QueryRow("SELECT COD_USUA, PRO_CODI FROM GN_SALID"),
+              (QVariantList{QString("ADMIN"), QString("KVestrel")}));
+    QVariantList none;
+    const QDateTime now = Server().Call("BuscarFechaServidor", none).toDateTime();
+    EXPECT_LT(qAbs(now.secsTo(QDateTime::currentDateTime())), 60);
+    QVariantList generic{QVariantList{QString("NOEXISTE")}, QVariantList()};
+    EXPECT_EQ(Server().Call("Generic", generic), QVariant(1));
+    EXPECT_FALSE(generic[1].toList().value(0).toString().isEmpty());
+}

@@ -1,0 +1,88 @@
+#include "Exceptions.h"
+#include "PacketJson.h"
+#include "Variant.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+namespace {
+
+TFieldMeta F(const char* name, TFieldType t, int size = 0, bool key = false) {
+    TFieldMeta f;
+    f.name = name;
+    f.type = t;
+    f.size = size;
+    f.key = key;
+    return f;
+}
+
+}  // namespace
+
+TEST(PacketJsonTest, FieldTypeNamesRoundTrip) {
+    for (int t = int(TFieldType::ftUnknown); t <= int(TFieldType::ftBlob); ++t)
+        EXPECT_EQ(int(FieldTypeFromName(FieldTypeName(TFieldType(t)))), t);
+    EXPECT_EQ(FieldTypeFromName("ftNothing"), TFieldType::ftUnknown);
+}
+
+TEST(PacketJsonTest, PacketKeepsTypesValuesAndNulls) {
+    TDataPacket p;
+    p.fields = {F("COD_EMPR", TFieldType::ftSmallint, 0, true), F("RAD_CONT", TFieldType::ftInteger),
+                F("NOM_EMPR", TFieldType::ftString, 80), F("NOM_PROG", TFieldType::ftFixedChar, 5),
+                F("NIT_EMPR", TFieldType::ftFloat), F("FEC_VENC", TFieldType::ftDate),
+                F("ACT_HORA", TFieldType::ftDateTime), F("ADJ_FILE", TFieldType::ftBlob),
+                F("LIT_NOTA", TFieldType::ftMemo), F("IND_ACTI", TFieldType::ftBoolean)};
+    p.rows.push_back({QVariant::fromValue(short(3)), 70000, QString("Corvane \"S.A.\""), QString("AB   "), 80123456789.5,
+                      QDate(2026, 3, 5), QDateTime(QDate(2025, 1, 15), QTime(8, 0, 0, 5)),
+                      QByteArray("\x00\x01pdf", 5), QString("line1\r\nline2"), true});
+    p.rows.push_back({Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null()});
+    // A value the field's kind does not describe travels tagged.
+    p.rows.push_back({QVariant::fromValue(short(1)), QVariant(qlonglong(1) << 40), QString(), QString(), 0.0,
+                      QDate(2000, 1, 1), QDateTime(), QByteArray(), QString(), false});
+
+    const TDataPacket back = PacketFromJson(PacketToJson(p));
+    ASSERT_EQ(back.fields.size(), p.fields.size());
+    for (size_t i = 0; i < p.fields.size(); ++i) {
+        EXPECT_EQ(back.fields[i].name, p.fields[i].name);
+        EXPECT_EQ(back.fields[i].type, p.fields[i].type);
+        EXPECT_EQ(back.fields[i].size, p.fields[i].size);
+        EXPECT_EQ(back.fields[i].key, p.fields[i].key);
+    }
+    ASSERT_EQ(back.rows.size(), 3u);
+    for (qsizetype i = 0; i < p.rows[0].size(); ++i) {
+        EXPECT_EQ(back.rows[0][i], p.rows[0][i]) << i;
+        EXPECT_EQ(back.rows[0][i].metaType(), p.rows[0][i].metaType()) << i;
+        EXPECT_TRUE(VarIsNull(back.rows[1][i])) << i;
+    }
+    EXPECT_EQ(back.rows[2][1], QVariant(qlonglong(1) << 40));
+}
+
+TEST(PacketJsonTest, RowOfWrongWidthIsRejected) {
+    EXPECT_THROW(PacketFromJson(QByteArray(R"({"fields":[{"name":"A","type":"ftInteger"}],"rows":[[1,2]]})")),
+                 EConvertError);
+    EXPECT_THROW(PacketFromJson(QByteArray("not json")), EConvertError);
+}
+
+TEST(PacketJsonTest, DeltaKeepsUnassignedApartFromNull) {
+    TDelta d;
+    d.fields = {F("COD_EMPR", TFieldType::ftSmallint, 0, true), F("NOM_EMPR", TFieldType::ftString, 80)};
+    d.rows.push_back({TDeltaRow::Modify, {QVariant::fromValue(short(1)), QString("old")}, {Unassigned(), Null()}});
+    d.rows.push_back({TDeltaRow::Insert, {}, {QVariant::fromValue(short(9)), QString("new")}});
+    d.rows.push_back({TDeltaRow::Delete, {QVariant::fromValue(short(2)), QString("x")}, {}});
+    const TDelta back = DeltaFromJson(DeltaToJson(d));
+    ASSERT_EQ(back.rows.size(), 3u);
+    EXPECT_EQ(back.rows[0].kind, TDeltaRow::Modify);
+    EXPECT_TRUE(VarIsEmpty(back.rows[0].newValues[0]));
+    EXPECT_TRUE(VarIsNull(back.rows[0].newValues[1]));
+    EXPECT_EQ(back.rows[1].kind, TDeltaRow::Insert);
+    EXPECT_EQ(back.rows[1].newValues[1], QVariant(QString("new")));
+    EXPECT_EQ(back.rows[2].kind, TDeltaRow::Delete);
+    EXPECT_EQ(back.rows[2].oldValues[0], QVariant::fromValue(short(2)));
+
+    std::vector<TApplyError> errors{{1, "Record not found", 12, {}}, {2, "UNIQUE", 2067, {Null(), QString("x")}}};
+    const auto eback = ApplyErrorsFromJson(ApplyErrorsToJson(errors));
+    ASSERT_EQ(eback.size(), 2u);
+    EXPECT_EQ(eback[1].row, 2);
+    EXPECT_EQ(eback[1].message, "UNIQUE");
+    EXPECT_EQ(eback[1].errorCode, 2067);
+    EXPECT_EQ(eback[1].current.size(), 2);
+}
