@@ -24,6 +24,9 @@ TAppServerPeerProcess::TAppServerPeerProcess(const QString& templateDb, const QS
         return;
     }
     QString bin = qEnvironmentVariable("VESTREL_BIN_DIR");
+#ifdef VESTREL_DEFAULT_BIN_DIR
+    if (bin.isEmpty()) bin = QStringLiteral(VESTREL_DEFAULT_BIN_DIR);
+#endif
     const QString exe = QDir(bin).filePath(QStringLiteral("appserver_peer"));
     if (bin.isEmpty() || !QFile::exists(exe)) {
         FError = QStringLiteral("appserver_peer not found (VESTREL_BIN_DIR=%1)").arg(bin);
