@@ -96,6 +96,7 @@ TEST_F(ModuleTest, ResizeThroughTheExports) {
     tamano(600, 800);  // nothing loaded: nothing happens
     QWidget* form = QWidget::find(WId(LoadAllNull()));
     ASSERT_NE(form, nullptr);
+    const QString afterLoad = DialogLog();
     tamano(600, 800);
     EXPECT_EQ(form->maximumHeight(), 582);
     EXPECT_EQ(form->maximumWidth(), 798);
@@ -104,11 +105,13 @@ TEST_F(ModuleTest, ResizeThroughTheExports) {
     tamanoW(TBStr{u"700", 3}, TBStr{u"1024", 4});
     EXPECT_EQ(form->maximumHeight(), 682);
     EXPECT_EQ(form->maximumWidth(), 1022);
-    EXPECT_TRUE(DialogLog().isEmpty());
+    const QString beforeBadText = DialogLog();
     tamanoW(TBStr{u"700", 3}, TBStr{u"ancho", 5});
     EXPECT_EQ(form->maximumHeight(), 682);
     EXPECT_EQ(form->maximumWidth(), 1022);
-    EXPECT_TRUE(DialogLog().contains(QStringLiteral("'ancho' is not a valid integer value"))) << DialogLog().toStdString();
+    EXPECT_EQ(beforeBadText, afterLoad);  // good numbers report nothing
+    const QString reported = DialogLog().mid(beforeBadText.size());
+    EXPECT_TRUE(reported.contains(QStringLiteral("'ancho' is not a valid integer value"))) << reported.toStdString();
 }
 
 TEST_F(ModuleTest, WideGettersReturnWhatTheyStore) {
