@@ -3,6 +3,7 @@
 // the platform connection plus the bridged (.NET) server's identity, with
 // class-registry look-ups, and a readable message when connecting fails.
 #include "DCOMConnection.h"
+#include "Exceptions.h"
 #include "Guids.h"
 
 class SDCOMConnection : public TDCOMConnection {

@@ -213,7 +213,9 @@ TEST_P(RefusedRow, GoesThroughTheReconcileDialog) {
     EXPECT_EQ(ds->ChangeCount(), c.changesLeft) << c.what;
     EXPECT_EQ(ds->State(), c.stateAfter) << c.what;
     EXPECT_EQ(ds->RecordCount(), before + c.recordsAfter) << c.what;
-    if (c.changesLeft) EXPECT_EQ(ds->UpdateStatus(), usInserted) << "the refused row does not look written";
+    if (c.changesLeft) {
+        EXPECT_EQ(ds->UpdateStatus(), usInserted) << "the refused row does not look written";
+    }
     EXPECT_EQ(CountUempr("CONSULTA", 1), 1);
 }
 
@@ -222,7 +224,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedCase{"skip", ReconcileResult(raSkip), 1, dsBrowse, 1},
                       RefusedCase{"OK with the default choice", mrOk, 1, dsBrowse, 1},
                       RefusedCase{"cancel", ReconcileResult(raCancel), 0, dsBrowse, 0},
-                      RefusedCase{"abort", mrCancel, 1, dsBrowse, 1}));
+                      RefusedCase{"abort", mrCancel, 1, dsBrowse, 1}),
+    [](const ::testing::TestParamInfo<RefusedCase>& i) {
+        std::string n = i.param.what;
+        for (char& ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
 
 TEST_F(PeerFixture, TheAlternativeHandlerRaisesTheServerMessage) {
     auto ds = Uempr("CONSULTA");

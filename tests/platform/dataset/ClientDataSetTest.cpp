@@ -169,6 +169,11 @@ struct ReconcileCase {
     const char* nameAfter;   // NOM of record 1 after the apply
 };
 
+std::string ActionName(const ::testing::TestParamInfo<ReconcileCase>& i) {
+    static const char* const names[] = {"Skip", "Abort", "Merge", "Correct", "Cancel", "Refresh"};
+    return names[i.param.action];
+}
+
 class ReconcileActions : public ClientFixture, public ::testing::WithParamInterface<ReconcileCase> {};
 
 TEST_P(ReconcileActions, ActOnTheRefusedRow) {
@@ -208,7 +213,8 @@ TEST_P(ReconcileActions, ActOnTheRefusedRow) {
 INSTANTIATE_TEST_SUITE_P(All, ReconcileActions,
                          ::testing::Values(ReconcileCase{raSkip, 1, "mio"}, ReconcileCase{raAbort, 1, "mio"},
                                            ReconcileCase{raCancel, 0, "uno"}, ReconcileCase{raRefresh, 0, "servidor"},
-                                           ReconcileCase{raMerge, 1, "mio"}, ReconcileCase{raCorrect, 1, "corregido"}));
+                                           ReconcileCase{raMerge, 1, "mio"}, ReconcileCase{raCorrect, 1, "corregido"}),
+                         ActionName);
 
 TEST_F(ClientFixture, ExceedingMaxErrorsKeepsEveryRowInTheLog) {
     ds.Open();

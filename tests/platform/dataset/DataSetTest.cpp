@@ -113,8 +113,11 @@ TEST_F(DataSetFixture, LocateVariants) {
         ds.Last();
         const bool found = ds.Locate(c.fields, c.keys, c.opts);
         EXPECT_EQ(found, c.recNo != 0) << c.fields << " " << c.keys.toString().toStdString();
-        if (c.recNo) EXPECT_EQ(ds.RecNo(), c.recNo) << c.fields;
-        else EXPECT_EQ(ds.RecNo(), 4) << "a failed search leaves the cursor";
+        if (c.recNo) {
+            EXPECT_EQ(ds.RecNo(), c.recNo) << c.fields;
+        } else {
+            EXPECT_EQ(ds.RecNo(), 4) << "a failed search leaves the cursor";
+        }
     }
     EXPECT_EQ(ds.Lookup("COD", 9, "NOM").toString(), "beto");
     EXPECT_TRUE(VarIsNull(ds.Lookup("COD", 99, "NOM")));

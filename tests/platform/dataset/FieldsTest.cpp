@@ -5,7 +5,7 @@
 
 namespace {
 
-struct Fixture : ::testing::Test {
+struct FieldFixture : ::testing::Test {
     TClientDataSet ds{nullptr};
     void SetUp() override {
         ds.Name = QStringLiteral("cds");
@@ -33,7 +33,7 @@ struct TextCase {
     const char* displayText;
 };
 
-TEST_F(Fixture, TextAssignmentsGiveTheStoredForm) {
+TEST_F(FieldFixture, TextAssignmentsGiveTheStoredForm) {
     const TextCase cases[] = {
         {"FIX", "AB", "AB   ", "AB   "},          // fixed strings are blank padded
         {"FIX", "ABCDEFG", "ABCDE", "ABCDE"},      // and cut at their size
@@ -59,7 +59,7 @@ TEST_F(Fixture, TextAssignmentsGiveTheStoredForm) {
     }
 }
 
-TEST_F(Fixture, BadTextRaisesAConversionErrorAndKeepsTheValue) {
+TEST_F(FieldFixture, BadTextRaisesAConversionErrorAndKeepsTheValue) {
     const struct { const char* field; const char* input; } cases[] = {
         {"INT", "abc"}, {"SMALL", "40000"}, {"FLT", "1,2,3"}, {"BOOL", "maybe"}, {"DAT", "32/13/2020"},
     };
@@ -71,7 +71,7 @@ TEST_F(Fixture, BadTextRaisesAConversionErrorAndKeepsTheValue) {
     }
 }
 
-TEST_F(Fixture, ValuesKeepTheirKinds) {
+TEST_F(FieldFixture, ValuesKeepTheirKinds) {
     ds.FieldByName("SMALL")->SetAsInteger(7);
     EXPECT_EQ(ds.FieldByName("SMALL")->Value().metaType().id(), QMetaType::Short);
     ds.FieldByName("INT")->SetValue(QStringLiteral("9"));
@@ -87,7 +87,7 @@ TEST_F(Fixture, ValuesKeepTheirKinds) {
     EXPECT_TRUE(ds.FieldByName("VAR")->IsNull());
 }
 
-TEST_F(Fixture, ChangeAndValidateFireOnEveryAssignmentNullOntoNullToo) {
+TEST_F(FieldFixture, ChangeAndValidateFireOnEveryAssignmentNullOntoNullToo) {
     TField* f = ds.FieldByName("INT");
     int changes = 0, validations = 0;
     f->OnChange = [&](TField*) { ++changes; };
@@ -100,7 +100,7 @@ TEST_F(Fixture, ChangeAndValidateFireOnEveryAssignmentNullOntoNullToo) {
     EXPECT_EQ(validations, 4);
 }
 
-TEST_F(Fixture, ValidationSeesTheNewValueAndAnAbortCancelsTheAssignment) {
+TEST_F(FieldFixture, ValidationSeesTheNewValueAndAnAbortCancelsTheAssignment) {
     TField* f = ds.FieldByName("INT");
     f->SetAsInteger(1);
     QVariant seen;
@@ -118,7 +118,7 @@ TEST_F(Fixture, ValidationSeesTheNewValueAndAnAbortCancelsTheAssignment) {
     EXPECT_EQ(f->AsInteger(), 5);
 }
 
-TEST_F(Fixture, AValidatorMayEmptyTheFieldBeforeAbortingTheOuterAssignment) {
+TEST_F(FieldFixture, AValidatorMayEmptyTheFieldBeforeAbortingTheOuterAssignment) {
     // The list-of-values check empties an unknown value and stops the assignment.
     TField* f = ds.FieldByName("VAR");
     f->SetAsString("OK");
@@ -133,7 +133,7 @@ TEST_F(Fixture, AValidatorMayEmptyTheFieldBeforeAbortingTheOuterAssignment) {
     EXPECT_TRUE(f->IsNull());
 }
 
-TEST_F(Fixture, WritingOutsideEditAndReadOnlyFieldsAreRefused) {
+TEST_F(FieldFixture, WritingOutsideEditAndReadOnlyFieldsAreRefused) {
     ds.Cancel();
     EXPECT_THROW(ds.FieldByName("INT")->SetAsInteger(1), EDatabaseError);
     ds.Append();
@@ -141,7 +141,7 @@ TEST_F(Fixture, WritingOutsideEditAndReadOnlyFieldsAreRefused) {
     EXPECT_THROW(ds.FieldByName("INT")->SetAsInteger(1), EDatabaseError);
 }
 
-TEST_F(Fixture, ValidCharactersFollowTheKind) {
+TEST_F(FieldFixture, ValidCharactersFollowTheKind) {
     const struct { const char* field; char c; bool ok; } cases[] = {
         {"INT", '5', true}, {"INT", '-', true}, {"INT", 'a', false}, {"INT", '.', false},
         {"FLT", '.', true}, {"FLT", 'E', true}, {"FLT", 'x', false}, {"SMALL", '+', true},
@@ -151,7 +151,7 @@ TEST_F(Fixture, ValidCharactersFollowTheKind) {
         EXPECT_EQ(ds.FieldByName(c.field)->IsValidChar(QChar(c.c)), c.ok) << c.field << " " << c.c;
 }
 
-TEST_F(Fixture, GetAndSetTextHandlersReplaceTheConversion) {
+TEST_F(FieldFixture, GetAndSetTextHandlersReplaceTheConversion) {
     TField* f = ds.FieldByName("VAR");
     f->OnGetText = [](TField* s, QString& t, bool display) { t = (display ? "D:" : "E:") + s->AsString(); };
     f->OnSetText = [](TField* s, const QString& t) { s->SetAsString(t.toUpper()); };
