@@ -3,7 +3,9 @@
 // provider read, and answers through handlers the test sets.
 #include "remote/RemoteServer.h"
 
+#include <QString>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 struct TLecturaProveedor {
@@ -44,3 +46,6 @@ inline TDataPacket PacketOf(std::vector<TFieldMeta> fields, std::vector<QVariant
     p.rows = std::move(rows);
     return p;
 }
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
