@@ -45,3 +45,7 @@ inline TDataPacket Packet(const QString& column, TFieldType type, const QVariant
     for (const QVariant& v : values) p.rows.push_back({v});
     return p;
 }
+
+#include <ostream>
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join("|").toStdString() << ']'; }
