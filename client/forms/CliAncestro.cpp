@@ -2,6 +2,7 @@
 #include "Dialogs.h"
 #include "dataset/DBClient.h"
 #include "language/KLngDefi.h"
+#include "language/KWsQuilm.h"
 #include "remote/DCOMConnection.h"
 #include "remote/RemoteServer.h"
 
@@ -347,13 +348,11 @@ void TFrmCliAncestro::ExportarConDetalle_Eliminar(TClientDataSet* aDataSet) {
 namespace {
 
 // The service client of the language start: the translation client's
-// Especificacion. This is the one place that knows the client class.
+// Especificacion, on a client object made for this one call.
 int ServiceEspecificacion(const QString& url, const QVariant& dataIn, QVariant& dataOut, QString& error) {
-    (void)url;
-    (void)dataIn;
-    dataOut = Unassigned();
-    error = QStringLiteral("Translation client not available");
-    return 1;
+    auto client = std::make_unique<TQUILMClientObject>();
+    client->URL = url.trimmed();
+    return client->Especificacion(dataIn, dataOut, error);
 }
 
 TEspecificacionCall& EspecificacionCall() {

@@ -77,3 +77,55 @@ TEST_F(AncestorPeer, LanguageStartReadsTheUsersLanguageAndTheFirstFilledAddress)
 }
 
 }  // namespace
+
+// ---- end to end: the dictionary from the translation peer -------------------------
+
+#include "SoapPeers.h"
+#include <QPushButton>
+
+namespace {
+
+class TTestButton : public QPushButton, public TComponent {
+public:
+    TTestButton(TComponent* owner, const QString& caption) : QPushButton(caption), TComponent(owner) {}
+};
+
+TEST_F(AncestorPeer, LanguageStartTranslatesFromTheService) {
+    TSoapPeers soap({"translation"});
+    ASSERT_TRUE(soap.Translation && soap.Translation->Started());
+    struct Case {
+        const char* name;
+        QString url;
+        int exitCode;  // -1: answer as configured
+        const char* caption;
+    } cases[] = {
+        {"dictionary", soap.TranslationUrl(), -1, "Company"},
+        {"no dictionary for the language", soap.TranslationUrl(), 3, "Empresa"},
+        {"unreachable service", "http://127.0.0.1:1/SKWsQuilm.svc/soap", -1, "Empresa"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        soap.Translation->Reset();
+        if (c.exitCode >= 0) soap.Translation->Script("GetEspecificactionByLenguage", "code", c.exitCode);
+        peer.ExecSql("UPDATE GN_WEBSE SET WES_URLU = ? WHERE TIP_SERV = 'EML'", {c.url});
+        TFrmCliAncestro form(nullptr);
+        gKListComponents = new TKListComponents;
+        auto* lng = new TKLngDefi(&form);
+        lng->Name = "KLngDefiCorvane";
+        gKListComponents->SetItem(gKListComponents->Add(), lng);
+        TForm target(nullptr);
+        auto* b = new TTestButton(&target, "Empresa");
+        form.InicLanguage(&cds, "CONSULTA", "KVestrel");
+        form.Traducir(&target);
+        EXPECT_EQ(b->text(), QString(c.caption));
+        if (c.exitCode < 0 && c.url == soap.TranslationUrl()) {
+            const QJsonObject rec = soap.Translation->LastRecord("GetEspecificactionByLenguage");
+            EXPECT_FALSE(rec.isEmpty());
+        }
+        delete b;
+        delete gKListComponents;
+        gKListComponents = nullptr;
+    }
+}
+
+}  // namespace
