@@ -1,0 +1,141 @@
+// The SOAP peers check each request as a strict server would and answer
+// with their own prefixes; the Orfeo answers carry XML rows as text.
+#include "HTTPRIOControllerLibrary.h"
+#include "SoapPeers.h"
+
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+namespace {
+const char* kKeyHeader =
+    "<EMPRESA xmlns=\"Tessaline.MTOM.Documentation\">0</EMPRESA><EMPLEADO xmlns=\"Tessaline.MTOM.Documentation\">0</EMPLEADO>"
+    "<REGISTRO xmlns=\"Tessaline.MTOM.Documentation\">0</REGISTRO><PROGRAMA xmlns=\"Tessaline.MTOM.Documentation\"/>"
+    "<TIPOLOGIA xmlns=\"Tessaline.MTOM.Documentation\">0</TIPOLOGIA><PID xmlns=\"Tessaline.MTOM.Documentation\">0</PID>"
+    "<USUARIO xmlns=\"Tessaline.MTOM.Documentation\"/><PASSWORD xmlns=\"Tessaline.MTOM.Documentation\"/>";
+
+std::string Envelope(const std::string& header, const std::string& body,
+                     const std::string& envNs = "http://schemas.xmlsoap.org/soap/envelope/") {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><E:Envelope xmlns:E=\"" + envNs + "\"><E:Header>" + header +
+           "</E:Header><E:Body>" + body + "</E:Body></E:Envelope>";
+}
+
+const std::string kGood = Envelope(kKeyHeader, "<GetInterfaceInstalledOnServer xmlns=\"Tessaline.HTTPRIO.Documentation\"/>");
+const std::string kAction = "\"Tessaline.HTTPRIO.Documentation/IHTTPRIOServiceManager/GetInterfaceInstalledOnServer\"";
+
+class SoapPeersCheck : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { peers = new TSoapPeers({"store", "integration"}); }
+    static void TearDownTestSuite() {
+        delete peers;
+        peers = nullptr;
+    }
+    static TSoapPeers* peers;
+};
+TSoapPeers* SoapPeersCheck::peers = nullptr;
+}  // namespace
+
+TEST_F(SoapPeersCheck, RequestsAreCheckedStrictly) {
+    ASSERT_TRUE(peers->Integration->Started());
+    std::string swapped = kKeyHeader;
+    swapped.replace(swapped.find("<EMPRESA"), 0, "<PID xmlns=\"Tessaline.MTOM.Documentation\">0</PID>");
+    const struct {
+        const char* what;
+        std::string path, type, action, body;
+        int status;
+        const char* reason;  // part of the faultstring
+    } cases[] = {
+        {"well formed", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8", kAction, kGood, 200, ""},
+        {"controller path takes manager actions", "/SHTTPRIOServiceController.svc", "text/xml; charset=utf-8", kAction, kGood, 200, ""},
+        {"unknown path", "/Other.svc", "text/xml; charset=utf-8", kAction, kGood, 500, "Unknown path"},
+        {"SOAP 1.2 content type", "/SHTTPRIOServiceManager.svc", "application/soap+xml; charset=utf-8", kAction, kGood, 500, "content type"},
+        {"no charset", "/SHTTPRIOServiceManager.svc", "text/xml", kAction, kGood, 500, "content type"},
+        {"unquoted action", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8",
+         "Tessaline.HTTPRIO.Documentation/IHTTPRIOServiceManager/GetInterfaceInstalledOnServer", kGood, 500, "quoted"},
+        {"store's action", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8",
+         "\"Tessaline.MTOM.Documentation/IMTOMServiceManager/IsServiceOnline\"", kGood, 500, "SOAPAction"},
+        {"action of another operation", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8",
+         "\"Tessaline.HTTPRIO.Documentation/IHTTPRIOServiceManager/IsServiceOnline\"", kGood, 500, "wrapper"},
+        {"SOAP 1.2 envelope", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8", kAction,
+         Envelope(kKeyHeader, "<GetInterfaceInstalledOnServer xmlns=\"Tessaline.HTTPRIO.Documentation\"/>",
+                  "http://www.w3.org/2003/05/soap-envelope"),
+         500, "envelope"},
+        {"wrapper in another namespace", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8", kAction,
+         Envelope(kKeyHeader, "<GetInterfaceInstalledOnServer xmlns=\"Tessaline.MTOM.Documentation\"/>"), 500, "wrapper"},
+        {"header elements out of order", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8", kAction,
+         Envelope(swapped, "<GetInterfaceInstalledOnServer xmlns=\"Tessaline.HTTPRIO.Documentation\"/>"), 500, "header elements"},
+        {"header element missing", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8", kAction,
+         Envelope("<EMPRESA xmlns=\"Tessaline.MTOM.Documentation\">0</EMPRESA>",
+                  "<GetInterfaceInstalledOnServer xmlns=\"Tessaline.HTTPRIO.Documentation\"/>"),
+         500, "header elements"},
+        {"header element in no namespace", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8", kAction,
+         Envelope("<EMPRESA>0</EMPRESA>", "<GetInterfaceInstalledOnServer xmlns=\"Tessaline.HTTPRIO.Documentation\"/>"), 500,
+         "namespace"},
+        {"header wrapped in a class element", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8", kAction,
+         Envelope(std::string("<T_KEY_HEADER xmlns=\"Tessaline.MTOM.Documentation\">") + kKeyHeader + "</T_KEY_HEADER>",
+                  "<GetInterfaceInstalledOnServer xmlns=\"Tessaline.HTTPRIO.Documentation\"/>"),
+         500, "text only"},
+        {"upload without bytes", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8",
+         "\"Tessaline.HTTPRIO.Documentation/IHTTPRIOServiceManager/LoadInIntegrationServer\"",
+         Envelope(kKeyHeader, "<LoadInIntegrationServer xmlns=\"Tessaline.HTTPRIO.Documentation\"/>"), 500, "P_ObjectFileSOAP"},
+        {"upload with broken base64", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8",
+         "\"Tessaline.HTTPRIO.Documentation/IHTTPRIOServiceManager/LoadInIntegrationServer\"",
+         Envelope(kKeyHeader,
+                  "<LoadInIntegrationServer xmlns=\"Tessaline.HTTPRIO.Documentation\"><P_ObjectFileSOAP>**</P_ObjectFileSOAP>"
+                  "</LoadInIntegrationServer>"),
+         500, "base64"},
+        {"malformed XML", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8", kAction, "<E:Envelope", 500, ""},
+    };
+    httplib::Client c("127.0.0.1", peers->Integration->Port());
+    for (const auto& k : cases) {
+        httplib::Headers h{{"SOAPAction", k.action}};
+        auto r = c.Post(k.path, h, k.body, k.type);
+        ASSERT_TRUE(r) << k.what;
+        EXPECT_EQ(r->status, k.status) << k.what;
+        if (k.status == 200) {
+            EXPECT_NE(r->body.find("<s:Envelope"), std::string::npos) << k.what;
+        } else {
+            EXPECT_NE(r->body.find("<s:Fault>"), std::string::npos) << k.what;
+            EXPECT_NE(r->body.find(k.reason), std::string::npos) << k.what << ": " << r->body;
+        }
+    }
+    auto get = c.Get("/SHTTPRIOServiceManager.svc");
+    ASSERT_TRUE(get);
+    EXPECT_EQ(get->status, 405);
+}
+
+TEST_F(SoapPeersCheck, StatusAnswersUseTheServicesOwnPrefixes) {
+    httplib::Client c("127.0.0.1", peers->Store->Port());
+    auto r = c.Post("/SMTOMServiceManager.svc", {{"SOAPAction", "\"Tessaline.MTOM.Documentation/IMTOMServiceManager/IsServiceOnline\""}},
+                    Envelope("", "<IsServiceOnline xmlns=\"Tessaline.MTOM.Documentation\"/>"), "text/xml; charset=utf-8");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_NE(r->body.find("<a:CODIGO_SALIDA>0</a:CODIGO_SALIDA>"), std::string::npos) << r->body;
+    EXPECT_NE(r->body.find("xmlns:a=\"http://schemas.datacontract.org/2004/07/MTOMServiceManager\""), std::string::npos);
+    EXPECT_NE(r->body.find("xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\""), std::string::npos);
+}
+
+TEST_F(SoapPeersCheck, OrfeoAnswersAreXmlRowsInTheStatusText) {
+    HTTPRIOControllerLibrary::THTTPrioOrfeoBrowseObject f;
+    f.URLHTTPRIO = peers->ManagerUrl();
+    f.KEY().Inicio = "01/01/2024";
+    f.KEY().Fin = "31/12/2024";
+    auto r = f.ViewListSerialsByDependency();
+    ASSERT_EQ(r->CODIGO_SALIDA(), 0) << r->DESCRIPCION_SALIDA().toStdString();
+    QXmlStreamReader xml(r->DESCRIPCION_SALIDA());
+    QStringList asuntos, fechas;
+    int rows = 0;
+    ASSERT_TRUE(xml.readNextStartElement());  // the document element
+    while (xml.readNextStartElement()) {      // one per row
+        ++rows;
+        while (xml.readNextStartElement()) {
+            if (xml.name() == QLatin1String("Asunto")) asuntos << xml.readElementText();
+            else if (xml.name() == QLatin1String("Fecha")) fechas << xml.readElementText();
+            else xml.skipCurrentElement();
+        }
+    }
+    EXPECT_FALSE(xml.hasError());
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(asuntos.value(0), QStringLiteral("Contrato laboral & anexos <2024>"));
+    EXPECT_EQ(fechas, (QStringList{"01/01/2024", "31/12/2024"}));
+}
