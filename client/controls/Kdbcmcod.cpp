@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 TDBCmbCodigoBox::TDBCmbCodigoBox(TComponent* owner, QWidget* parent)
     : QComboBox(parent), TComponent(owner), FDataLink(std::make_unique<TFieldDataLink>()) {
@@ -100,36 +101,42 @@ void TDBCmbCodigoBox::showPopup() {
     });
 }
 
+bool TDBCmbCodigoBox::UserChange(const std::function<void()>& act) {
+    // Asks for edit state first; without it the change is swallowed.
+    if (!FDataLink->Edit()) return false;
+    const int before = currentIndex();
+    act();
+    if (currentIndex() != before) {
+        FDataLink->Modify();
+        FDataLink->UpdateRecord();
+    }
+    return true;
+}
+
 void TDBCmbCodigoBox::keyPressEvent(QKeyEvent* e) {
     Application.Run([&] {
-        switch (e->key()) {
-        case Qt::Key_Escape:
+        if (e->key() == Qt::Key_Escape) {
             // Restore the field's value.
             FDataLink->Reset();
             ShowFieldValue();
             e->accept();
             return;
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Home:
-        case Qt::Key_End: {
-            if (!FDataLink->Edit()) {
-                e->accept();  // swallowed when the dataset cannot be edited
-                return;
-            }
-            const int before = currentIndex();
+        }
+        const bool selects = e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || e->key() == Qt::Key_PageUp ||
+                             e->key() == Qt::Key_PageDown || e->key() == Qt::Key_Home || e->key() == Qt::Key_End ||
+                             e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete ||
+                             (!e->text().isEmpty() && e->text().at(0).unicode() >= 32);
+        if (!selects) {
             QComboBox::keyPressEvent(e);
-            const int after = currentIndex();
-            if (after != before) {
-                FDataLink->Modify();
-                FDataLink->UpdateRecord();
-            }
             return;
         }
-        default: QComboBox::keyPressEvent(e);
-        }
+        if (!UserChange([&] { QComboBox::keyPressEvent(e); })) e->accept();  // swallowed
+    });
+}
+
+void TDBCmbCodigoBox::wheelEvent(QWheelEvent* e) {
+    Application.Run([&] {
+        if (!UserChange([&] { QComboBox::wheelEvent(e); })) e->accept();
     });
 }
 

@@ -6,6 +6,7 @@
 #include "Component.h"
 #include <QComboBox>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TDataSource;
@@ -51,6 +52,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void showPopup() override;
 
@@ -59,6 +61,9 @@ private:
     void ShowFieldValue();
     void UpdateData();
     void SelectIndex(int index);
+    // Runs a change the user makes (a key, the wheel) once the dataset is in
+    // edit state, and writes the new code; false when it cannot edit.
+    bool UserChange(const std::function<void()>& act);
     std::unique_ptr<TFieldDataLink> FDataLink;
     QStringList FCodigos;
     bool FShowing = false;

@@ -2,6 +2,8 @@
 #include "controls/Kdbcmcod.h"
 #include "dataset/DBClient.h"
 #include <gtest/gtest.h>
+#include <QKeyEvent>
+#include <QApplication>
 
 namespace {
 
@@ -74,6 +76,30 @@ TEST_F(DBCmbCodigo, ReadOnlyDatasetDropsTheChoice) {
     EXPECT_EQ(cds.State(), dsBrowse);
     EXPECT_EQ(cds.FieldByName("PRI_ALER")->AsString(), "1");
     EXPECT_EQ(cmb.currentIndex(), 1);
+}
+
+TEST_F(DBCmbCodigo, KeysChangeTheFieldOnlyWhenEditable) {
+    auto press = [&](int key, const QString& text = {}) {
+        QKeyEvent ev(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&cmb, &ev);
+    };
+    press(Qt::Key_Down);  // Media -> Baja
+    EXPECT_EQ(cmb.currentText(), "Baja");
+    EXPECT_EQ(cds.State(), dsEdit);
+    EXPECT_EQ(cds.FieldByName("PRI_ALER")->AsString(), "2");
+    press(Qt::Key_Escape);  // back to the field's value
+    EXPECT_EQ(cmb.currentText(), "Baja");
+    cds.Cancel();
+    EXPECT_EQ(cmb.currentText(), "Media");
+    press(Qt::Key_A, "A");  // type-ahead picks "Alta" and writes its code
+    EXPECT_EQ(cmb.currentText(), "Alta");
+    EXPECT_EQ(cds.FieldByName("PRI_ALER")->AsString(), "0");
+    cds.Cancel();
+    cds.ReadOnly = true;
+    press(Qt::Key_Down);
+    press(Qt::Key_B, "B");
+    EXPECT_EQ(cmb.currentText(), "Media");  // swallowed
+    EXPECT_EQ(cds.State(), dsBrowse);
 }
 
 }  // namespace
