@@ -1,0 +1,175 @@
+// The session start and the company change of the process form against the
+// running application-server peer and its seeded database.
+#include "AppServerPeer.h"
+#include "Dialogs.h"
+#include "VariantJson.h"
+#include "controls/KSDBQbe.h"
+#include "controls/KNotas.h"
+#include "controls/KsCmCod.h"
+#include "data/SClientDataSet.h"
+#include "data/SDCOMConnection.h"
+#include "forms/FormaProcesos.h"
+#include "forms/Session.h"
+#include "forms/SiblingLibs.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace FormaProcesos;
+
+namespace {
+
+class FormaPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(peer.Started()) << peer.Error().toStdString();
+        FLog = peer.Root() + "/siblings.log";
+        qputenv("VESTREL_SIBLING_LOG", FLog.toUtf8());
+        ResetSessionState();
+        ResetSiblingLibraries();
+        Application.Reset();
+        gStProtocolo = "DCOM";
+        gStServidor = "127.0.0.1";
+        gStUsuarioHost = "ADMIN";
+        gStSesionHost = "1D";
+        gStPrograma = "KVestrel";
+        gStServerGUID = ServerIdentity::kGUID;
+        gStServerName = ServerIdentity::kName;
+        gStServerGUIDNet = ServerIdentity::kGUIDNet;
+        gStServerNameNet = ServerIdentity::kNameNet;
+        gStPublicKeyToken = ServerIdentity::kPublicKeyToken;
+        forma = std::make_unique<TFrmFormaProcesos>(nullptr);
+        forma->NotasCorvane->TituloForma = "Transferencia de Archivos Gestion Documental";
+        qbeDs = std::make_unique<SClientDataSet>();
+        qbeDs->ProviderName = "DtsPTemporal";
+        qbeDs->SetRemoteServer(forma->DCOMCnction);
+        qbeDs->SetCommandText("SELECT COD_EMPR, COD_EMPL, NOM_EMPL FROM BI_EMPLE WHERE 1 = 0");
+        forma->KSDBQbe1->SetDataset(qbeDs.get());
+        forma->KSDBQbe1->Tag = 1;
+    }
+    void TearDown() override {
+        forma.reset();
+        qbeDs.reset();
+        ResetSiblingLibraries();
+        Application.Reset();
+        ResetSessionState();
+        qunsetenv("VESTREL_SIBLING_LOG");
+    }
+    void Iniciar() {
+        Application.Run([&] { forma->FormCreate(forma.get()); });
+    }
+    QStringList Metodos() {
+        QStringList m;
+        for (const auto& c : peer.Calls()) {
+            const QString metodo = c.toObject()["method"].toString();
+            if (metodo != "GetRecords" && metodo != "ApplyUpdates") m << metodo;
+        }
+        return m;
+    }
+    QVariantList Args(const QString& metodo) {
+        const QJsonArray c = peer.CallsOf(metodo);
+        return c.isEmpty() ? QVariantList() : JsonToVariantList(c.last().toObject()["args"]);
+    }
+    QStringList ErroresMostrados() const {
+        QStringList r;
+        QFile f(FLog);
+        if (!f.open(QIODevice::ReadOnly)) return r;
+        for (const QByteArray& l : f.readAll().split('\n')) {
+            const auto o = QJsonDocument::fromJson(l).object();
+            if (o["call"].toString() == "PGnMostrarError") r << o["kind"].toString() + ":" + o["message"].toString();
+        }
+        return r;
+    }
+
+    TAppServerPeerProcess peer;
+    QString FLog;
+    std::unique_ptr<TFrmFormaProcesos> forma;
+    std::unique_ptr<SClientDataSet> qbeDs;
+    TRecordingResponder respuestas;
+};
+
+TEST_F(FormaPeerTest, StartListsCompaniesSelectsAndDescribesTheSession) {
+    Iniciar();
+    EXPECT_TRUE(ErroresMostrados().isEmpty()) << ErroresMostrados().join("|").toStdString();
+    EXPECT_EQ(Metodos(), QStringList({"ProgramLogin", "AsignaEmpresa"}));
+    EXPECT_EQ(Args("AsignaEmpresa"), QVariantList({QVariant(QVariantList{1})}));
+    EXPECT_EQ(forma->cmbEmpresa->Codigos(), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(forma->cmbEmpresa->Items().value(0), "Corvane Servicios S.A.");
+    EXPECT_EQ(forma->cmbEmpresa->ItemIndex(), 0);
+    EXPECT_EQ(Application.Tag, 1);
+    EXPECT_TRUE(forma->Vacio01->text().startsWith("    Motor :PG  Base: ")) << forma->Vacio01->text().toStdString();
+    EXPECT_EQ(forma->PnlMotor->Color(), clGreen);
+    ASSERT_TRUE(gLsDigiflags);
+    EXPECT_EQ(*gLsDigiflags, QStringList({"GDOCLOG", "GDOCMAX"}));
+    EXPECT_EQ(forma->CdsGnEmpre->FieldByName("NOM_EMPR")->AsString(), "Corvane Servicios S.A.");
+    EXPECT_TRUE(forma->BitBtnAcepta->isEnabled());
+    EXPECT_FALSE(Application.Terminated);
+}
+
+TEST_F(FormaPeerTest, CompanyChangeAgainstThePeer) {
+    Iniciar();
+    peer.ClearCalls();
+    forma->cmbEmpresa->SetItemIndex(1);
+    forma->cmbEmpresaChange(forma->cmbEmpresa);
+    EXPECT_EQ(Args("AsignaEmpresa"), QVariantList({QVariant(QVariantList{2})}));
+    EXPECT_EQ(forma->CdsGnEmpre->FieldByName("NOM_EMPR")->AsString(), "Andina de Personal Ltda.");
+    EXPECT_EQ(forma->PD->Color(), clInfoBk);
+    bool vacia = false;
+    for (const auto& c : peer.CallsOf("GetRecords"))
+        vacia = vacia || c.toObject()["commandText"].toString().contains("AND COD_EMPR = 2 And  1=0");
+    EXPECT_TRUE(vacia);
+    EXPECT_TRUE(qbeDs->Active());
+    EXPECT_EQ(qbeDs->RecordCount(), 0);
+}
+
+TEST_F(FormaPeerTest, LoginPaths) {
+    const struct {
+        const char* name;
+        QString usuario;
+        QString parametro;   // left by the menu ("" none)
+        QStringList errores;
+        bool completa;
+    } casos[] = {
+        {"failure_with_text", "FALLA", "", {"X:Error al iniciar sesión: Clave de acceso vencida"}, false},
+        {"two_without_value", "MENU", "",
+         {"X:No ha ejecutado el programa a través del Menú CORVANE VUV o el tiempo de sesión ha sido superado."},
+         false},
+        {"two_with_value", "MENU", "KVestrel", {}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(FLog);
+        peer.ClearCalls();
+        ResetSiblingLibraries();
+        if (!c.parametro.isEmpty()) ZluSetParams(c.parametro);
+        gStUsuarioHost = c.usuario;
+        Iniciar();
+        EXPECT_EQ(ErroresMostrados(), c.errores);
+        EXPECT_EQ(Metodos().contains("AsignaEmpresa"), c.completa);
+        bool cargada = false;
+        EXPECT_EQ(ZluGetParams(cargada), "");
+    }
+}
+
+TEST_F(FormaPeerTest, BridgedProtocolCallsSetAppserverFirst) {
+    gStProtocolo = "NET";
+    Iniciar();
+    const QStringList m = Metodos();
+    ASSERT_GE(m.size(), 2);
+    EXPECT_EQ(m.mid(0, 2), QStringList({"Set_Appserver", "ProgramLogin"}));
+    EXPECT_EQ(Args("Set_Appserver"), QVariantList({"NET", "127.0.0.1"}));
+}
+
+TEST_F(FormaPeerTest, CloseRecordsTheProgramExit) {
+    Iniciar();
+    peer.ClearCalls();
+    forma->Close();
+    EXPECT_EQ(Args("ActualizarSalidas"), QVariantList{"KVestrel"});
+}
+
+}  // namespace
