@@ -3,6 +3,7 @@
 #include "controls/KNavegador.h"
 #include "controls/Kdbcmcod.h"
 #include "dataset/DB.h"
+#include "dataset/DBCtrls.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -163,6 +164,35 @@ std::vector<TDataFieldAccessor>& DataFieldAccessors() {
     return list;
 }
 TDataSet* DataSetOfSource(TDataSource* ds) { return ds ? ds->DataSet() : nullptr; }
+
+// The platform's data-aware controls that show one field.
+template <class... Ts>
+bool KnownDataField(TComponent* c, QString& field) {
+    bool found = false;
+    ((found = found || [&] {
+          if (auto* w = dynamic_cast<Ts*>(c)) {
+              field = w->DataField();
+              return true;
+          }
+          return false;
+      }()),
+     ...);
+    return found;
+}
+template <class... Ts>
+TDataSet* KnownDataSet(TComponent* c) {
+    TDataSet* ds = nullptr;
+    bool found = false;
+    ((found = found || [&] {
+          if (auto* w = dynamic_cast<Ts*>(c)) {
+              ds = DataSetOfSource(w->DataSource());
+              return true;
+          }
+          return false;
+      }()),
+     ...);
+    return ds;
+}
 }  // namespace
 
 void RegisterDataSetAccessor(TDataSetAccessor accessor) { DataSetAccessors().push_back(std::move(accessor)); }
@@ -170,10 +200,7 @@ void RegisterDataFieldAccessor(TDataFieldAccessor accessor) { DataFieldAccessors
 
 bool DataField(TComponent* c, QString& field) {
     if (!c) return false;
-    if (auto* cmb = dynamic_cast<TDBCmbCodigoBox*>(c)) {
-        field = cmb->DataField();
-        return true;
-    }
+    if (KnownDataField<TDBCmbCodigoBox, TDBEdit, TDBMemo, TDBCheckBox, TDBComboBox>(c, field)) return true;
     for (const auto& a : DataFieldAccessors())
         if (a(c, field)) return true;
     if (QMetaProperty p = Prop(c, "DataField"); p.isValid()) {
@@ -185,8 +212,8 @@ bool DataField(TComponent* c, QString& field) {
 
 TDataSet* DataSetOf(TComponent* c) {
     if (auto* src = dynamic_cast<TDataSource*>(c)) return src->DataSet();
-    if (auto* nav = dynamic_cast<TDBNavigator*>(c)) return DataSetOfSource(nav->DataSource());
-    if (auto* cmb = dynamic_cast<TDBCmbCodigoBox*>(c)) return DataSetOfSource(cmb->DataSource());
+    if (TDataSet* ds = KnownDataSet<TDBNavigator, TDBCmbCodigoBox, TDBEdit, TDBMemo, TDBCheckBox, TDBComboBox, TDBGrid>(c))
+        return ds;
     for (const auto& a : DataSetAccessors())
         if (TDataSet* ds = a(c)) return ds;
     return nullptr;

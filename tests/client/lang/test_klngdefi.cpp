@@ -3,6 +3,7 @@
 #include "controls/Kdbcmcod.h"
 #include "controls/KsCmCod.h"
 #include "dataset/DBClient.h"
+#include "dataset/DBCtrls.h"
 #include "Forms.h"
 #include "language/KLngDefi.h"
 #include <gtest/gtest.h>
@@ -199,11 +200,24 @@ TEST_F(Translation, FieldLabelsTextThenCampoAndTheLabelsThatShowThem) {
     auto* lbl = new TTestLabel(&form, "lblNombre", "Nombre", &form);
     lbl->setBuddy(edit);
     auto* lblFree = new TTestLabel(&form, "lblApellido", "Apellido", &form);
-    lng->SetJsonText(Dict(E("Nombre", "Name") + "," + E("Apellido", "Surname"), E("NOM_EMPL", "First name")));
+    auto* dbedit = new TDBEdit(&form, &form);
+    dbedit->SetDataSource(src);
+    dbedit->SetDataField("COD_EMPL");
+    auto* lblCode = new TTestLabel(&form, "lblCodigo", "Código", &form);
+    lblCode->setBuddy(dbedit);
+    auto* grid = new TDBGrid(&form, &form);
+    grid->SetDataSource(src);
+    lng->SetJsonText(Dict(E("Nombre", "Name") + "," + E("Apellido", "Surname"),
+                          E("NOM_EMPL", "First name") + "," + E("cod_empl", "Code")));
     lng->Translate(&form);
+    EXPECT_EQ(lblCode->text(), "Code");  // through a data-aware edit
+    QStringList titles;
+    for (int i = 0; i < grid->Model()->columnCount(); ++i)
+        titles << grid->Model()->headerData(i, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"First name", "Surname", "Code"}));
     EXPECT_EQ(cds.FieldByName("NOM_EMPL")->DisplayLabel(), "First name");  // campo wins over texto
     EXPECT_EQ(cds.FieldByName("APE_EMPL")->DisplayLabel(), "Surname");
-    EXPECT_EQ(cds.FieldByName("COD_EMPL")->DisplayLabel(), "COD_EMPL");
+    EXPECT_EQ(cds.FieldByName("COD_EMPL")->DisplayLabel(), "Code");
     EXPECT_EQ(lbl->text(), "First name");      // its focus control shows NOM_EMPL
     EXPECT_EQ(lblFree->text(), "Surname");     // plain text only
 }
