@@ -91,6 +91,64 @@ TEST(ParseHostFilterLongTest, LongConditionsEndWithTheRightItem) {
     EXPECT_LT(t.elapsed(), 5000);
 }
 
+// The reduction written out step by step on whole strings (quadratic, so
+// only for short texts); the real one must give the same result everywhere.
+QString ReduceStepByStep(QString cond) {
+    auto trim = [](const QString& t) {
+        qsizetype a = 0, b = t.size();
+        while (a < b && t[a].unicode() <= 0x20) ++a;
+        while (b > a && t[b - 1].unicode() <= 0x20) --b;
+        return t.mid(a, b - a);
+    };
+    QStringList items;
+    while (!trim(cond).isEmpty()) {
+        QString word;
+        bool complete = false, phrase = false;
+        qsizetype i = 0;
+        for (; i < cond.size(); ++i) {
+            const QChar c = cond[i];
+            if (c == u' ') { complete = true; break; }
+            if (c != u'"') word += c;
+            if (trim(word) == trim(cond)) { complete = true; break; }
+            if (c == u'"') { phrase = true; break; }
+        }
+        if (complete) {
+            items << trim(word);
+            if (!word.isEmpty()) cond.remove(cond.indexOf(word), word.size());
+            cond = trim(cond);
+        } else {
+            EXPECT_TRUE(phrase);
+            if (!trim(word).isEmpty()) items << trim(word);
+            const QString rest = cond.mid(i + 1);
+            const qsizetype close = rest.indexOf(u'"');
+            items << (close < 0 ? QString() : trim(rest.left(close)));
+            cond = trim(close < 0 ? rest : rest.mid(close + 1));
+        }
+    }
+    QString result;
+    for (qsizetype k = items.size() - 1; k >= 0; --k)
+        if (items[k].toUpper().startsWith(QLatin1String("AND"))) result = items[k];
+    return result;
+}
+
+TEST(ParseHostFilterLongTest, MatchesTheStepByStepReductionOnRandomText) {
+    const char16_t alphabet[] = u"aAnNdD  \"\tx=1";
+    const int letters = int(std::size(alphabet)) - 1;
+    unsigned seed = 12345;
+    int found = 0;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int n = 0; n < 20000; ++n) {
+        QString text;
+        const int len = int(next() % 24);
+        for (int k = 0; k < len; ++k) text += QChar(alphabet[next() % letters]);
+        QString reduced = text;
+        ParseHostFilter(reduced);
+        ASSERT_EQ(S(reduced), S(ReduceStepByStep(text))) << "[" << S(text) << "]";
+        found += !reduced.isEmpty();
+    }
+    EXPECT_GT(found, 200);  // the texts do reach the interesting cases
+}
+
 // ---------------------------------------------------------------- value 9
 
 struct VersionCase {
