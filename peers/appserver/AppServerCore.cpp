@@ -404,6 +404,7 @@ std::vector<TApplyError> TAppServerPeer::ApplyUpdates(const QString& provider, c
     std::vector<TMapped> mapped;
     for (size_t i = 0; i < delta.fields.size(); ++i)
         for (const TTableColumn& c : columns)
+            if (!delta.fields[i].readOnly)
             if (c.name.compare(delta.fields[i].name, Qt::CaseInsensitive) == 0) {
                 const TFieldType t = ColumnTypeFromDecl(c.declared).type;
                 mapped.push_back({int(i), c.name,

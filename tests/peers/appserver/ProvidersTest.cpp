@@ -1,5 +1,6 @@
 #include "Exceptions.h"
 #include "PeerConnection.h"
+#include "Providers.h"
 #include "Variant.h"
 
 class ProvidersTest : public PeerTest {
@@ -194,4 +195,43 @@ TEST_F(ProvidersTest, SeededAttachmentsHoldRealPdfs) {
     const TDataPacket fixed = Temporal("SELECT NOM_DOCU FROM BI_DOCUM WHERE COD_EMPR = 1 AND COD_DOCU = 1");
     EXPECT_EQ(fixed.rows[0][0].toString().size(), 100);
     EXPECT_EQ(fixed.rows[0][0].toString().trimmed(), "Cedula de Ciudadania");
+}
+
+TEST_F(ProvidersTest, EveryCatalogueProviderOpens) {
+    for (const TProviderDef& def : ProviderCatalogue()) {
+        if (def.sql.isEmpty()) continue;  // the scratch provider needs the client's text
+        try {
+            const TDataPacket p = Server().GetRecords(def.name, {}, {});
+            EXPECT_FALSE(p.fields.empty()) << def.name.toStdString();
+            const auto params = Server().GetParams(def.name, {});
+            for (const TProviderParam& declared : def.params) {
+                bool used = false;
+                for (const TParamValue& v : params) used = used || v.name == declared.name;
+                EXPECT_TRUE(used) << def.name.toStdString() << ": " << declared.name.toStdString();
+            }
+        } catch (const Exception& e) {
+            ADD_FAILURE() << def.name.toStdString() << ": " << e.Message().toStdString();
+        }
+    }
+}
+
+TEST_F(ProvidersTest, AttachmentProvidersFindTheSeededFiles) {
+    using T = TFieldType;
+    auto rows = [&](const char* provider, std::vector<TParamValue> params) {
+        return Server().GetRecords(provider, params, {}).rows.size();
+    };
+    EXPECT_EQ(rows("SPrvdrGnAdjun", {{"P_COD_EMPR", 1, T::ftSmallint}, {"P_COD_PROG", QString("NMEMPLE"), T::ftString}}), 3u);
+    EXPECT_EQ(rows("SPrvdrInfoIndexados", {{"P_COD_USUA", QString("ADMIN"), T::ftString},
+                                           {"P_KEY_INDX", 1001.0, T::ftFloat},
+                                           {"P_COD_EMPR", 1, T::ftSmallint}}),
+              3u);  // the employee's own group and his document's group
+    EXPECT_EQ(rows("SPrvdrInfoIndexados", {{"P_COD_USUA", QString("ADMIN"), T::ftString},
+                                           {"P_KEY_INDX", 100.0, T::ftFloat},
+                                           {"P_COD_EMPR", 1, T::ftSmallint}}),
+              0u);  // 100 is not a prefix match of 1001
+    EXPECT_EQ(rows("SPrvdrVestrel", {{"P_COD_EMPR", 1, T::ftSmallint}, {"P_COD_USUA", QString("consulta"), T::ftString}}), 3u);
+    EXPECT_EQ(rows("SPrvdrVestrel", {{"P_COD_EMPR", 3, T::ftSmallint}, {"P_COD_USUA", QString("CONSULTA"), T::ftString}}), 0u);
+    const TDataPacket keys = Server().GetRecords("SPrvdrGnVKeys", {{"P_TABLE_NAME", QString("gn_adjun"), T::ftString}}, {});
+    ASSERT_EQ(keys.rows.size(), 3u);
+    EXPECT_EQ(keys.rows[2][0], QVariant(QString("ADJ_CONT")));
 }
