@@ -1,6 +1,7 @@
 #include "KLngAccess.h"
 #include "Forms.h"
 #include "controls/KNavegador.h"
+#include "controls/KSDBQbe.h"
 #include "controls/Kdbcmcod.h"
 #include "dataset/DB.h"
 #include "dataset/DBCtrls.h"
@@ -212,6 +213,7 @@ bool DataField(TComponent* c, QString& field) {
 
 TDataSet* DataSetOf(TComponent* c) {
     if (auto* src = dynamic_cast<TDataSource*>(c)) return src->DataSet();
+    if (auto* qbe = dynamic_cast<TKSDBQbe*>(c)) return qbe->Dataset();
     if (TDataSet* ds = KnownDataSet<TDBNavigator, TDBCmbCodigoBox, TDBEdit, TDBMemo, TDBCheckBox, TDBComboBox, TDBGrid>(c))
         return ds;
     for (const auto& a : DataSetAccessors())
