@@ -86,8 +86,10 @@ int main(int argc, char** argv) {
     TAppServerPeer peer(handle, settings);
 
     httplib::Server svr;
-    // One worker: the database connection is used by one thread at a time.
-    svr.new_task_queue = [] { return new httplib::ThreadPool(1); };
+    // A few workers, so that a client keeping its connection alive does not
+    // hold the others back; the server core lets one request at a time touch
+    // the database.
+    svr.new_task_queue = [] { return new httplib::ThreadPool(4); };
     auto log = [&](const QString& what) {
         if (verbose) std::cerr << "appserver_peer: " << what.toStdString() << std::endl;
     };

@@ -118,3 +118,28 @@ TEST_F(ApplyUpdatesTest, CompositeKeyProvider) {
     EXPECT_EQ(peer.QueryValue("SELECT GROUP_CONCAT(COD_EMPR) FROM GN_UEMPR WHERE COD_USUA = 'MENU'"),
               QVariant(QString("2")));
 }
+
+TEST_F(ApplyUpdatesTest, FixedCharValuesAreStoredWithoutThePadding) {
+    using T = TFieldType;
+    const TDataPacket p = Server().GetRecords(
+        "SPrvdrGnAsudk", {{"P_COD_EMPR", 1, T::ftSmallint}, {"P_COD_USUA", QString("ADMIN"), T::ftString}}, {});
+    ASSERT_EQ(p.rows.size(), 1u);
+    int user = -1, docu = -1;
+    for (size_t i = 0; i < p.fields.size(); ++i) {
+        if (p.fields[i].name == "COD_USUA") user = int(i);
+        if (p.fields[i].name == "USU_DOCU") docu = int(i);
+    }
+    ASSERT_GE(user, 0);
+    EXPECT_EQ(p.fields[size_t(user)].type, T::ftFixedChar);
+    EXPECT_EQ(p.rows[0][user], QVariant(QString("ADMIN   ")));  // as the database pads CHAR(8)
+
+    TDelta d;
+    d.fields = p.fields;
+    QVariantList changed(p.fields.size());  // all Unassigned: unchanged
+    changed[docu] = QString("dw_otro");
+    changed[user] = QString("ADMIN2  ");
+    d.rows = {{TDeltaRow::Modify, p.rows[0], changed}};
+    EXPECT_TRUE(Server().ApplyUpdates("SPrvdrGnAsudk", d, 0).empty());
+    EXPECT_EQ(peer.QueryRow("SELECT COD_USUA, USU_DOCU FROM GN_ASUDK WHERE COD_EMPR = 1 AND RMT_ASOC = 1"),
+              (QVariantList{QString("ADMIN2"), QString("dw_otro")}));
+}
