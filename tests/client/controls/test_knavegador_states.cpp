@@ -1,6 +1,7 @@
 // Navigator enabling over the dataset's states, and its delete confirmation.
 #include "controls/KNavegador.h"
 #include "dataset/DBClient.h"
+#include "Application.h"
 #include "Dialogs.h"
 #include <gtest/gtest.h>
 
@@ -127,6 +128,51 @@ TEST_F(NavigatorStates, ClickEventsAroundTheAction) {
     nav.OnClick = [&](TDBNavigator*, TNavigateBtn b) { seen << QString("click %1 rec %2").arg(int(b)).arg(cds.RecNo()); };
     nav.Buttons(nbNext)->click();
     EXPECT_EQ(seen, (QStringList{"before 2 rec 1", "click 2 rec 2"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NavigatorLifetime, SourceOrDatasetGoingFirstLeavesButtonsDisabled) {
+    TKNavegador nav;
+    {
+        TClientDataSet cds;
+        cds.FieldDefs.Add("COD", TFieldType::ftInteger);
+        cds.CreateDataSet();
+        auto* src = new TDataSource;
+        src->SetDataSet(&cds);
+        nav.SetDataSource(src);
+        EXPECT_TRUE(nav.Buttons(nbInsert)->isEnabled());
+        delete src;
+        EXPECT_EQ(nav.DataSource(), nullptr);
+        EXPECT_FALSE(nav.Buttons(nbInsert)->isEnabled());
+        TDataSource src2;
+        src2.SetDataSet(&cds);
+        nav.SetDataSource(&src2);
+        EXPECT_TRUE(nav.Buttons(nbInsert)->isEnabled());
+        nav.SetDataSource(nullptr);
+    }
+    nav.Buttons(nbFirst)->click();  // nothing to act on: no effect
+    for (int i = 0; i < kNavButtonCount; ++i) EXPECT_FALSE(nav.Buttons(i)->isEnabled());
+}
+
+TEST(NavigatorLifetime, AFailingActionReachesTheErrorHandOff) {
+    TClientDataSet cds;
+    cds.FieldDefs.Add("COD", TFieldType::ftInteger);
+    cds.CreateDataSet();
+    TDataSource src;
+    src.SetDataSet(&cds);
+    TKNavegador nav;
+    nav.SetDataSource(&src);
+    QStringList handed;
+    auto saved = Application.OnException;
+    Application.OnException = [&](const Exception& e) { handed << e.Message(); };
+    nav.BeforeAction = [](TDBNavigator*, TNavigateBtn) { throw EDatabaseError("no se puede"); };
+    nav.Buttons(nbInsert)->click();
+    Application.OnException = saved;
+    EXPECT_EQ(handed, QStringList{"no se puede"});
+    EXPECT_EQ(cds.State(), dsBrowse);
 }
 
 }  // namespace
