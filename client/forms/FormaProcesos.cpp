@@ -868,6 +868,11 @@ void TFrmFormaProcesos::NotasCorvaneClick(TComponent* Sender) {
     ActualizarGlyphNotas();
 }
 
+int TFrmFormaProcesos::ExecRemoteFunction(const QString& FunctionName, const QVariant& pDataIn, QVariant& pDataOut,
+                                          QString& pStError) {
+    return TFrmCliAncestro::ExecRemoteFunction(DCOMCnction, FunctionName, pDataIn, pDataOut, pStError);
+}
+
 void TFrmFormaProcesos::BeforePostMaestro(TDataSet* DataSet) {
     if (!ListaBeforePost) return;
     for (const auto& e : *ListaBeforePost) {

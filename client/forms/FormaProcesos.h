@@ -145,6 +145,10 @@ public:
     void NotasCorvaneClick(TComponent* Sender);
     void BeforePostMaestro(TDataSet* DataSet);
 
+    // The generic server call over this form's connection.
+    int ExecRemoteFunction(const QString& FunctionName, const QVariant& pDataIn, QVariant& pDataOut,
+                           QString& pStError);
+
     void PgnVerificarPermisos();
     void PEjePerm();
     void CambiarAltura(int Alto);

@@ -7,6 +7,7 @@
 #include "Registry.h"
 #include "forms/Session.h"
 #include "forms/SiblingLibs.h"
+#include "controls/KNavegador.h"
 #include "controls/KNotas.h"
 #include "controls/KSDBQbe.h"
 #include "controls/KsCmCod.h"
@@ -16,6 +17,8 @@
 #include "forms/FormaProcesos.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -718,6 +721,37 @@ TEST_F(FormaProcesosTest, ModalGuardCountsNesting) {
     EXPECT_EQ(habilitada, std::vector<bool>({false, false, false, false}));
     EXPECT_TRUE(forma->isEnabled());
     EXPECT_EQ(forma->NivelModal(), 0);
+}
+
+TEST_F(FormaProcesosTest, KitButtonsAreDressedAndLinked) {
+    auto* nav = new TKNavegador(forma.get(), forma.get());
+    auto* otraQbe = new TKSDBQbe(forma.get(), forma.get());
+    otraQbe->Name = "KSDBQbe2";
+    otraQbe->SetGlyph(QPixmap());
+    otraQbe->SetHint("Buscar empleados");
+    auto* notas = new TKNotas(forma.get(), forma.get());
+    notas->Name = "NotasDetalle";
+    forma->Name = "FrmPrueba";
+    Iniciar();
+    EXPECT_EQ(nav->height(), 28);
+    EXPECT_EQ(nav->Hints(), QStringList({"Primer Registro", "Anterior", "Siguiente", "Último Registro", "Insertar",
+                                         "Borrar", "Editar", "Aplicar", "Cancelar", "Refrescar", "Aplicar Cambios",
+                                         "Cancelar Cambios"}));
+    EXPECT_FALSE(otraQbe->Glyph().isNull());
+    EXPECT_FALSE(forma->KSDBQbe1->Flat());
+    for (TKNotas* n : {notas, forma->NotasCorvane}) {
+        EXPECT_EQ(n->Servidor, forma->DCOMCnction);
+        EXPECT_EQ(n->Usuario, "ADMIN");
+        EXPECT_EQ(n->Forma, "FrmPrueba");
+        EXPECT_EQ(n->toolTip(), "Notas Transferencia de Archivos Gestion Documental");
+    }
+    // The hover handlers show a dressed button's hint in the status panel.
+    QEvent entra(QEvent::Enter);
+    QCoreApplication::sendEvent(otraQbe, &entra);
+    EXPECT_EQ(forma->PD->Caption(), "Buscar empleados");
+    QEvent sale(QEvent::Leave);
+    QCoreApplication::sendEvent(otraQbe, &sale);
+    EXPECT_EQ(forma->PD->Caption(), TFrmFormaProcesos::kCaptionInactivo);
 }
 
 TEST_F(FormaProcesosTest, DigiflagsMenuDoesNothingWithoutCodes) {
