@@ -10,14 +10,15 @@ TFrmVestrel::TFrmVestrel(TComponent* owner) : TForm(owner) {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     // Qt sends no show event from inside a constructor: run the show handler
     // here. A failing session start is reported; creation goes on.
-    Application.Run([&] { FormCreate(); });
+    Application.Run([&] { FormCreate(this); });
 }
 
 TFrmVestrel::~TFrmVestrel() {
     DoDestroy();
 }
 
-void TFrmVestrel::FormCreate() {
+void TFrmVestrel::FormCreate(TComponent* Sender) {
+    (void)Sender;
     gStPrograma = QStringLiteral("KVestrel");
     FormaProcesosFormCreate();
 }

@@ -22,7 +22,7 @@ public:
 
 protected:
     // The show handler: program code "KVestrel", then the session start.
-    virtual void FormCreate();
+    virtual void FormCreate(TComponent* Sender);
     // Call site of the process-form ancestor's show handler (the session
     // start). Empty while this form derives directly from TForm.
     virtual void FormaProcesosFormCreate() {}

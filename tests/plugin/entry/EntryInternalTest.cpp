@@ -341,14 +341,20 @@ TEST_F(EntryTest, ResizeSetsTheLimitsOfTheMainForm) {
     CambiarTamanoW(TBStr{u"700", 3}, TBStr{u"1024", 4});
     EXPECT_EQ(FrmVestrel->MaxHeight(), 682);
     EXPECT_EQ(FrmVestrel->MaxWidth(), 1022);
-    EXPECT_TRUE(dialogs.Requests().empty());
 }
 
 // A text that is not a decimal integer changes neither limit and is
-// reported (the error cannot travel back to the host).
+// reported through the application's error handling (the error cannot
+// travel back to the host).
 TEST_F(EntryTest, BadNumberInTextResizeChangesNothingAndIsReported) {
     ZluLoadDllW(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     CambiarTamano(600, 800);
+    QStringList reported;
+    QString kind;
+    Application.OnException = [&](const Exception& e) {
+        reported << e.Message();
+        kind = e.ClassName();
+    };
     struct Bad {
         const char16_t* alto;
         const char16_t* ancho;
@@ -361,13 +367,14 @@ TEST_F(EntryTest, BadNumberInTextResizeChangesNothingAndIsReported) {
         {u"99999999999", u"800", "'99999999999' is not a valid integer value"},
     };
     for (const Bad& b : cases) {
-        dialogs.Clear();
+        reported.clear();
         const QString alto = QString::fromUtf16(b.alto), ancho = QString::fromUtf16(b.ancho);
         CambiarTamanoW(ToBStr(alto), ToBStr(ancho));
         EXPECT_EQ(FrmVestrel->MaxHeight(), 582) << b.mostrado;
         EXPECT_EQ(FrmVestrel->MaxWidth(), 798) << b.mostrado;
-        ASSERT_EQ(dialogs.Texts().size(), 1) << b.mostrado;
-        EXPECT_EQ(S(dialogs.Texts()[0]), b.mostrado);
+        ASSERT_EQ(reported.size(), 1) << b.mostrado;
+        EXPECT_EQ(S(reported[0]), b.mostrado);
+        EXPECT_EQ(S(kind), "EConvertError");
     }
 }
 

@@ -29,7 +29,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         log = dir.filePath(QStringLiteral("dialogs.jsonl"));
+        siblings = dir.filePath(QStringLiteral("siblings.jsonl"));
         qputenv("VESTREL_DIALOG_LOG", QFile::encodeName(log));
+        qputenv("VESTREL_SIBLING_LOG", QFile::encodeName(siblings));
         qputenv("VESTREL_ROOT", QFile::encodeName(dir.path()));
         const QByteArray path = QFile::encodeName(QDir(BinDir()).filePath(QStringLiteral("CVestrel.zvpl")));
         handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
@@ -46,12 +48,18 @@ protected:
         return Sym<TZluLoadDllW>("ZluLoadDllW")(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                 nullptr);
     }
-    QString DialogLog() {
-        QFile f(log);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    // What the module has reported so far: its dialogs and, once its error
+    // hand-off is installed, what it passed to the error library.
+    QString Reported() {
+        QString all;
+        for (const QString& name : {log, siblings}) {
+            QFile f(name);
+            if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());
+        }
+        return all;
     }
     QTemporaryDir dir;
-    QString log;
+    QString log, siblings;
     void* handle = nullptr;
 };
 
@@ -96,7 +104,7 @@ TEST_F(ModuleTest, ResizeThroughTheExports) {
     tamano(600, 800);  // nothing loaded: nothing happens
     QWidget* form = QWidget::find(WId(LoadAllNull()));
     ASSERT_NE(form, nullptr);
-    const QString afterLoad = DialogLog();
+    const QString afterLoad = Reported();
     tamano(600, 800);
     EXPECT_EQ(form->maximumHeight(), 582);
     EXPECT_EQ(form->maximumWidth(), 798);
@@ -105,13 +113,14 @@ TEST_F(ModuleTest, ResizeThroughTheExports) {
     tamanoW(TBStr{u"700", 3}, TBStr{u"1024", 4});
     EXPECT_EQ(form->maximumHeight(), 682);
     EXPECT_EQ(form->maximumWidth(), 1022);
-    const QString beforeBadText = DialogLog();
+    const QString beforeBadText = Reported();
     tamanoW(TBStr{u"700", 3}, TBStr{u"ancho", 5});
     EXPECT_EQ(form->maximumHeight(), 682);
     EXPECT_EQ(form->maximumWidth(), 1022);
     EXPECT_EQ(beforeBadText, afterLoad);  // good numbers report nothing
-    const QString reported = DialogLog().mid(beforeBadText.size());
-    EXPECT_TRUE(reported.contains(QStringLiteral("'ancho' is not a valid integer value"))) << reported.toStdString();
+    const QString message = QStringLiteral("'ancho' is not a valid integer value");
+    EXPECT_FALSE(beforeBadText.contains(message));
+    EXPECT_TRUE(Reported().contains(message)) << Reported().toStdString();
 }
 
 TEST_F(ModuleTest, WideGettersReturnWhatTheyStore) {
