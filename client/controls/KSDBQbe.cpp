@@ -72,14 +72,17 @@ void TKSDBQbe::Inicializar(bool Auditor) {
     FInicializo = true;
 }
 
-void TKSDBQbe::AbrirGuardado() {
+void TKSDBQbe::AbrirGuardado(const QString& texto) {
     TDataSet* ds = Dataset();
+    // A failure while the final text is set or the dataset opened names the
+    // criterion that failed; the dataset stays closed with that text.
     try {
+        if (ClientDataSet()) SetCommandText(texto);
         ds->Open();
     } catch (...) {
         const auto e = ToException(std::current_exception());
         FMensaje = e->Message() + QLatin1Char('\r') + QStringLiteral("Criterio de Busqueda :") + QLatin1Char('\r') +
-                   CommandText();
+                   (ClientDataSet() ? CommandText() : texto);
         throw Exception(FMensaje);
     }
 }
@@ -99,8 +102,7 @@ void TKSDBQbe::Kquery(const QString& pStConsulta) {
                        CondicionEmpresa(Tag, FAnalisis.FExJoin || FAnalisis.FExAlias, FAnalisis.GStTabEmpr, FCodEmpr)
                            .toUpper());
     if (OnSetupParametros) OnSetupParametros();
-    if (cliente) SetCommandText(Trim(CommandText()) + pStConsulta);
-    AbrirGuardado();
+    AbrirGuardado(Trim(CommandText()) + pStConsulta);
 }
 
 bool TKSDBQbe::TieneNroCont() const {
@@ -182,7 +184,7 @@ void TKSDBQbe::KqueryJoin(const QString& pStConsulta) {
     SetCommandText(P + QLatin1Char(' ') + F + QLatin1Char(' ') + K + QLatin1Char(' ') + JN);
     if (OnSetupParametros) OnSetupParametros();
     if (TieneNroCont()) {
-        SetCommandText(CommandText() + QLatin1Char(' ') + pStConsulta);
+        AbrirGuardado(CommandText() + QLatin1Char(' ') + pStConsulta);
     } else {
         const QString Q = QStringLiteral("( ") + CommandText() + QLatin1Char(')');
         // The outer query has no WHERE of its own: the company condition
@@ -195,11 +197,10 @@ void TKSDBQbe::KqueryJoin(const QString& pStConsulta) {
                         QStringLiteral(" AND ");
         else
             KExterior = QStringLiteral(" WHERE ");
-        SetCommandText(QStringLiteral("SELECT ") + T + QStringLiteral(".* ") + QLatin1Char(' ') +
-                       QStringLiteral("FROM ") + N + QLatin1Char(' ') + T + KExterior + T +
-                       QStringLiteral(".COD_EMPL IN ") + Q + QLatin1Char(' ') + pStConsulta);
+        AbrirGuardado(QStringLiteral("SELECT ") + T + QStringLiteral(".* ") + QLatin1Char(' ') +
+                      QStringLiteral("FROM ") + N + QLatin1Char(' ') + T + KExterior + T +
+                      QStringLiteral(".COD_EMPL IN ") + Q + QLatin1Char(' ') + pStConsulta);
     }
-    AbrirGuardado();
 }
 
 void TKSDBQbe::ArmarListaCampos() {

@@ -119,7 +119,7 @@ private:
     TClientDataSet* ClientDataSet() const;
     QString CommandText() const;
     void SetCommandText(const QString& t);
-    void AbrirGuardado();
+    void AbrirGuardado(const QString& texto);
 
     std::unique_ptr<TDataSource> FLink;  // follows the dataset's lifetime
     TAnalisisComando FAnalisis;

@@ -500,7 +500,7 @@ void TFrmFormaProcesos::AsignarFormatoFecha(const QString& formato) {
     QDate d;
     const bool leida = TryStrToDate(gStFechaCliente, d);
     FormatSettings.ShortDateFormat = formato;
-    if (leida && !formato.isEmpty()) gStFechaCliente = DateTimeToStr(d.startOfDay());
+    if (leida) gStFechaCliente = DateTimeToStr(d.startOfDay());
     KSDBQbe1->SetFormatoFecha(formato);
     for (TComponent* c : Application.Components()) {
         if (auto* q = dynamic_cast<TKSDBQbe*>(c)) q->SetFormatoFecha(formato);
@@ -771,7 +771,7 @@ void TFrmFormaProcesos::AppException(TComponent* Sender, const Exception* E) {
     const QString tipo = TipoError(E);
     const Exception ninguna;
     try {
-        PGnMostrarError(quintptr(winId()), NotasCorvane->TituloForma, tipo, E ? *E : ninguna);
+        PGnMostrarError(Handle(), NotasCorvane->TituloForma, tipo, E ? *E : ninguna);
     } catch (const Exception& falla) {
         // The error library could not be loaded: say so, and drop the error.
         ShowErrorDialog(falla.Message());
