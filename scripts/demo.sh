@@ -74,6 +74,10 @@ if ((${#sql[@]})); then
   sqlite3 -cmd '.timeout 5000' "$db" "${sql[@]}"
 fi
 
+# The suite's menu leaves its one-time hand-off value for the program it
+# starts (read and blanked by the session start, through the parameter library).
+(umask 077 && printf 'KVestrel' >"$VESTREL_ROOT/ZluParams.value")
+
 echo "Opening the host window (close it to end the demo)..."
 host=("$bin/vestrel_host" "$@")
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && "${QT_QPA_PLATFORM:-}" != offscreen ]]; then
