@@ -63,8 +63,12 @@ namespace {
 void AppendJsonString(QByteArray& out, const char* s, int n) {
     out += '"';
     static const char hex[] = "0123456789abcdef";
+    int run = 0;  // start of the characters that need no escape
     for (int i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(s + run, i - run);
+        run = i + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -72,15 +76,12 @@ void AppendJsonString(QByteArray& out, const char* s, int n) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            } else {
-                out += char(c);
-            }
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
         }
     }
+    out.append(s + run, n - run);
     out += '"';
 }
 

@@ -194,6 +194,185 @@ std::vector<TProviderDef> BuildCatalogue() {
          "GN_WEBSE",
          {"COD_EMPR", "TIP_SERV"},
          true},
+
+        // ---- attachment data module of the transfer module ----------------
+
+        // Programs that own attachments of the company, for a user of it.
+        {"SPrvdrVestrel",
+         "SELECT DISTINCT r.PRO_CODI AS pro_codi, p.NOM_PROG AS nom_prog, r.RAD_TABL AS rad_tabl\n"
+         "  FROM GN_RADJU r\n"
+         "  JOIN GN_PROGR p ON UPPER(p.PRO_CODI) = UPPER(r.PRO_CODI)\n"
+         " WHERE r.COD_EMPR = :P_COD_EMPR\n"
+         "   AND EXISTS (SELECT 1 FROM GN_UEMPR u\n"
+         "                WHERE UPPER(u.COD_USUA) = UPPER(:P_COD_USUA) AND u.COD_EMPR = r.COD_EMPR)\n"
+         " ORDER BY r.PRO_CODI, r.RAD_TABL",
+         {{"P_COD_EMPR", T::ftSmallint}, {"P_COD_USUA", T::ftString}},
+         "",
+         {},
+         false,
+         true},
+
+        // The query-by-example dataset of the main form (empty until a query).
+        {"SPrvdrGnInfoEmpty", "Select  cod_empr, cod_empl from  bi_emple where 1 = 0", {}, "", {}, true, true},
+
+        // Files of a program.
+        {"SPrvdrGnAdjun",
+         "SELECT a.COD_EMPR AS cod_empr, a.RAD_CONT AS rad_cont, a.ADJ_CONT AS adj_cont, a.ADJ_NOMB AS adj_nomb,\n"
+         "       a.ADJ_GUID AS adj_guid, a.TIP_DOCU AS tip_docu\n"
+         "  FROM GN_ADJUN a\n"
+         "  JOIN GN_RADJU r ON r.COD_EMPR = a.COD_EMPR AND r.RAD_CONT = a.RAD_CONT\n"
+         " WHERE a.COD_EMPR = :P_COD_EMPR AND UPPER(r.PRO_CODI) = UPPER(:P_COD_PROG)\n"
+         " ORDER BY a.RAD_CONT, a.ADJ_CONT",
+         {{"P_COD_EMPR", T::ftSmallint}, {"P_COD_PROG", T::ftString}},
+         "GN_ADJUN",
+         {"COD_EMPR", "RAD_CONT", "ADJ_CONT"}},
+
+        // One attachment group header.
+        {"SPrvdrGnRadju",
+         "SELECT COD_EMPR, RAD_CONT, RAD_TABL, PRO_CODI, RAD_LLAV, ADJ_GUID, ACT_USUA, ACT_HORA, ACT_ESTA\n"
+         "  FROM GN_RADJU\n"
+         " WHERE COD_EMPR = :P_COD_EMPR AND RAD_CONT = :P_RAD_CONT",
+         {{"P_COD_EMPR", T::ftSmallint}, {"P_RAD_CONT", T::ftInteger}},
+         "GN_RADJU",
+         {"COD_EMPR", "RAD_CONT"}},
+
+        // Employee documents (the row a direct document load adds).
+        {"SPrvdrBiEmpdo",
+         "SELECT COD_EMPR AS cod_empr, COD_EMPL AS cod_empl, COD_DOCU AS cod_docu, NUM_DOCU AS num_docu,\n"
+         "       FEC_EXPE AS fec_expe, PAI_EXPE AS pai_expe, DTO_EXPE AS dto_expe, MPI_EXPE AS mpi_expe,\n"
+         "       FEC_VENC AS fec_venc, OBS_ERVA AS obs_erva, ACT_USUA AS act_usua, ACT_HORA AS act_hora,\n"
+         "       ACT_ESTA AS act_esta, RMT_IMAG AS rmt_imag, IND_ENTR, LOC_EXPE, EST_DOCU, FOL_INIC, FOL_FINA\n"
+         "  FROM BI_EMPDO",
+         {},
+         "BI_EMPDO",
+         {"COD_EMPR", "COD_EMPL", "COD_DOCU", "NUM_DOCU"}},
+
+        // Every attachment of the company a user of it may see.
+        {"SPrvdrInfoAdjuntos",
+         "SELECT a.COD_EMPR, a.RAD_CONT, a.ADJ_CONT, a.ADJ_NOMB, a.ADJ_GUID, r.RAD_TABL, r.PRO_CODI, p.NOM_PROG,\n"
+         "       a.TIP_DOCU\n"
+         "  FROM GN_ADJUN a\n"
+         "  JOIN GN_RADJU r ON r.COD_EMPR = a.COD_EMPR AND r.RAD_CONT = a.RAD_CONT\n"
+         "  LEFT JOIN GN_PROGR p ON UPPER(p.PRO_CODI) = UPPER(r.PRO_CODI)\n"
+         " WHERE a.COD_EMPR = :P_COD_EMPR\n"
+         "   AND EXISTS (SELECT 1 FROM GN_UEMPR u\n"
+         "                WHERE UPPER(u.COD_USUA) = UPPER(:P_COD_USUA) AND u.COD_EMPR = a.COD_EMPR)\n"
+         " ORDER BY a.RAD_CONT, a.ADJ_CONT",
+         {{"P_COD_EMPR", T::ftSmallint}, {"P_COD_USUA", T::ftString}},
+         "",
+         {},
+         false,
+         true},
+
+        // A person's attachments through the owner index GN_IADJU.
+        {"SPrvdrInfoIndexados",
+         "SELECT a.COD_EMPR, a.RAD_CONT, a.ADJ_CONT, a.ADJ_NOMB, a.ADJ_GUID, r.RAD_TABL, r.PRO_CODI, p.NOM_PROG,\n"
+         "       a.TIP_DOCU\n"
+         "  FROM GN_IADJU i\n"
+         "  JOIN GN_RADJU r ON r.COD_EMPR = i.COD_EMPR AND r.RAD_CONT = i.RAD_CONT\n"
+         "  JOIN GN_ADJUN a ON a.COD_EMPR = r.COD_EMPR AND a.RAD_CONT = r.RAD_CONT\n"
+         "  LEFT JOIN GN_PROGR p ON UPPER(p.PRO_CODI) = UPPER(r.PRO_CODI)\n"
+         " WHERE i.COD_EMPR = :P_COD_EMPR AND i.KEY_INDX = :P_KEY_INDX\n"
+         "   AND EXISTS (SELECT 1 FROM GN_UEMPR u\n"
+         "                WHERE UPPER(u.COD_USUA) = UPPER(:P_COD_USUA) AND u.COD_EMPR = i.COD_EMPR)\n"
+         " ORDER BY a.RAD_CONT, a.ADJ_CONT",
+         {{"P_COD_USUA", T::ftString}, {"P_KEY_INDX", T::ftFloat}, {"P_COD_EMPR", T::ftSmallint}},
+         "",
+         {},
+         false,
+         true},
+
+        // Selection groups, their requisitions and the enrolled candidates.
+        {"SPrvdrGnGrsel",
+         "SELECT g.COD_GRSE AS cod_grse, g.DES_GRSE AS des_grse\n"
+         "  FROM GN_GRSEL g\n"
+         " WHERE g.COD_EMPR = :P_COD_EMPR\n"
+         "   AND EXISTS (SELECT 1 FROM GN_UEMPR u\n"
+         "                WHERE UPPER(u.COD_USUA) = UPPER(:P_COD_USUA) AND u.COD_EMPR = g.COD_EMPR)\n"
+         " ORDER BY g.COD_GRSE",
+         {{"P_COD_EMPR", T::ftInteger}, {"P_COD_USUA", T::ftString}},
+         "",
+         {},
+         false,
+         true},
+        {"SPrvdrSlReqpe",
+         "SELECT q.COD_REQS AS cod_reqs, q.COD_CARP, q.NOM_CARG AS nom_carg\n"
+         "  FROM SL_REQPE q\n"
+         " WHERE q.COD_EMPR = :P_COD_EMPR AND q.COD_GRSE = :P_COD_GRSE\n"
+         "   AND EXISTS (SELECT 1 FROM GN_UEMPR u\n"
+         "                WHERE UPPER(u.COD_USUA) = UPPER(:P_COD_USUA) AND u.COD_EMPR = q.COD_EMPR)\n"
+         " ORDER BY q.COD_REQS",
+         {{"P_COD_EMPR", T::ftInteger}, {"P_COD_GRSE", T::ftString}, {"P_COD_USUA", T::ftString}},
+         "",
+         {},
+         false,
+         true},
+        {"SPrvdrSlIncoa",
+         "SELECT i.COD_ASPI, e.NOM_EMPL AS nom_empl, e.APE_EMPL AS ape_empl\n"
+         "  FROM SL_INCOA i\n"
+         "  LEFT JOIN RL_EMPLE e ON e.COD_EMPR = i.COD_EMPR AND e.COD_ASPI = i.COD_ASPI\n"
+         " WHERE i.COD_EMPR = :P_COD_EMPR AND i.COD_GRSE = :P_COD_GRSE AND i.COD_REQS = :P_COD_REQS\n"
+         " ORDER BY i.COD_ASPI",
+         {{"P_COD_EMPR", T::ftInteger}, {"P_COD_GRSE", T::ftString}, {"P_COD_REQS", T::ftString}},
+         "",
+         {},
+         false,
+         true},
+
+        // Requisitions whose documents were filed in Orfeo (rows are added).
+        {"SPrvdrGnRpUsg",
+         "SELECT ACT_USUA, ACT_HORA, ACT_ESTA, CAS_CONT, ADJ_GUID, COD_GRSE, COD_EMPR, COD_REQS, RQP_USGD, RAD_DOCU\n"
+         "  FROM GN_RPUSG",
+         {},
+         "GN_RPUSG",
+         {"COD_EMPR", "COD_GRSE", "COD_REQS", "RAD_DOCU"}},
+
+        // EnterOnline event types, their programs, files and document types.
+        {"SPrvdrNmTeent",
+         "SELECT ACT_USUA, ACT_HORA, ACT_ESTA, CAS_CONT, ADJ_GUID, COD_EMPR, IDE_EVEN, NMB_EVEN, COD_EVEN, NEG_EVEN,\n"
+         "       DES_EVEN\n"
+         "  FROM NM_TEENT\n"
+         " WHERE COD_EMPR = :P_COD_EMPR\n"
+         " ORDER BY IDE_EVEN",
+         {{"P_COD_EMPR", T::ftSmallint}},
+         "NM_TEENT",
+         {"COD_EMPR", "IDE_EVEN"}},
+        {"SPrvdrNmPteen",
+         "SELECT ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, IDE_EVEN, COD_PROG\n"
+         "  FROM NM_PTEEN\n"
+         " WHERE COD_EMPR = :P_COD_EMPR\n"
+         " ORDER BY IDE_EVEN, COD_PROG",
+         {{"P_COD_EMPR", T::ftSmallint}},
+         "NM_PTEEN",
+         {"COD_EMPR", "IDE_EVEN", "COD_PROG"}},
+        {"SPrvdrGnAdjunTipos",
+         "SELECT a.COD_EMPR AS cod_empr, a.RAD_CONT AS rad_cont, a.ADJ_CONT AS adj_cont, a.ADJ_NOMB AS adj_nomb,\n"
+         "       a.ADJ_GUID AS adj_guid, a.TIP_DOCU AS tip_docu\n"
+         "  FROM GN_ADJUN a\n"
+         " WHERE a.COD_EMPR = :P_COD_EMPR\n"
+         "   AND a.TIP_DOCU IN (SELECT d.COD_DOCU FROM NM_DDTEE d\n"
+         "                       WHERE d.COD_EMPR = a.COD_EMPR AND d.IDE_EVEN = :P_IDE_EVEN)\n"
+         " ORDER BY a.RAD_CONT, a.ADJ_CONT",
+         {{"P_COD_EMPR", T::ftSmallint}, {"P_IDE_EVEN", T::ftSmallint}},
+         "",
+         {},
+         false,
+         true},
+        {"SPrvdrBiDocum",
+         "SELECT COD_DOCU, NOM_DOCU FROM BI_DOCUM WHERE COD_EMPR = :P_COD_EMPR ORDER BY COD_DOCU",
+         {{"P_COD_EMPR", T::ftSmallint}},
+         "",
+         {},
+         false,
+         true},
+        {"SPrvidrNmDdtee",
+         "SELECT ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, IDE_EVEN, COD_DOCU\n"
+         "  FROM NM_DDTEE\n"
+         " WHERE COD_EMPR = :P_COD_EMPR\n"
+         " ORDER BY IDE_EVEN, COD_DOCU",
+         {{"P_COD_EMPR", T::ftSmallint}},
+         "NM_DDTEE",
+         {"COD_EMPR", "IDE_EVEN", "COD_DOCU"}},
     };
 }
 

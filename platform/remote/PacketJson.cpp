@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QTime>
+#include <charconv>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -199,11 +201,232 @@ TDataPacket PacketFromJson(const QJsonObject& o) {
     return p;
 }
 
+namespace {
+
+// A reader of the packet text that turns cells into variants directly, without
+// building a JSON document of the rows first (a packet may hold many rows).
+class TPacketReader {
+public:
+    TPacketReader(const char* begin, const char* end) : p(begin), e(end) {}
+
+    TDataPacket Read() {
+        TDataPacket packet;
+        const char* rowsBegin = nullptr;
+        const char* rowsEnd = nullptr;
+        bool haveFields = false;
+        Ws();
+        Expect('{');
+        Ws();
+        if (Peek() == '}') Fail("empty packet");
+        for (;;) {
+            Ws();
+            const QString key = String();
+            Ws();
+            Expect(':');
+            Ws();
+            const char* start = p;
+            SkipValue();
+            if (key == QLatin1String("fields")) {
+                packet.fields = FieldsFromJson(Document(start, p));
+                haveFields = true;
+            } else if (key == QLatin1String("rows")) {
+                rowsBegin = start;
+                rowsEnd = p;
+            }
+            Ws();
+            if (Peek() == ',') { ++p; continue; }
+            Expect('}');
+            break;
+        }
+        if (!haveFields || !rowsBegin) Fail("fields or rows missing");
+        TPacketReader rows(rowsBegin, rowsEnd);
+        rows.Rows(packet);
+        return packet;
+    }
+
+private:
+    void Rows(TDataPacket& packet) {
+        const size_t n = packet.fields.size();
+        Ws();
+        Expect('[');
+        Ws();
+        if (Peek() == ']') return;
+        for (;;) {
+            Ws();
+            Expect('[');
+            QVariantList row;
+            row.reserve(qsizetype(n));
+            Ws();
+            if (Peek() != ']') {
+                for (;;) {
+                    Ws();
+                    if (size_t(row.size()) >= n) Fail("row width");
+                    row.append(Cell(packet.fields[size_t(row.size())].type));
+                    Ws();
+                    if (Peek() == ',') { ++p; continue; }
+                    break;
+                }
+            }
+            Expect(']');
+            if (size_t(row.size()) != n) Fail("row width");
+            packet.rows.push_back(std::move(row));
+            Ws();
+            if (Peek() == ',') { ++p; continue; }
+            Expect(']');
+            return;
+        }
+    }
+
+    QVariant Cell(TFieldType type) {
+        const char c = Peek();
+        if (c == 'n') { Literal("null"); return Null(); }
+        if (c == 't') { Literal("true"); return CellFromJson(QJsonValue(true), type); }
+        if (c == 'f') { Literal("false"); return CellFromJson(QJsonValue(false), type); }
+        if (c == '{') {
+            const char* start = p;
+            SkipValue();
+            return JsonToVariant(Document(start, p));
+        }
+        if (c == '"') {
+            QString s = String();
+            if (IsText(type)) return s;
+            return CellFromJson(QJsonValue(s), type);
+        }
+        const double d = Number();
+        switch (type) {
+        case TFieldType::ftSmallint:
+            if (d >= -32768 && d <= 32767) return QVariant::fromValue(short(d));
+            break;
+        case TFieldType::ftInteger:
+            if (d >= -2147483648.0 && d <= 2147483647.0) return QVariant(int(d));
+            break;
+        case TFieldType::ftFloat:
+            return QVariant(d);
+        default:
+            break;
+        }
+        return CellFromJson(QJsonValue(d), type);
+    }
+
+    // The JSON value in [a, b) as a document value (fields, tagged cells).
+    static QJsonValue Document(const char* a, const char* b) {
+        QByteArray wrapped;
+        wrapped.reserve(b - a + 2);
+        wrapped += '[';
+        wrapped.append(a, b - a);
+        wrapped += ']';
+        QJsonParseError err{};
+        const QJsonDocument doc = QJsonDocument::fromJson(wrapped, &err);
+        if (err.error != QJsonParseError::NoError) Malformed(err.errorString());
+        return doc.array().at(0);
+    }
+
+    char Peek() const { return p < e ? *p : '\0'; }
+    void Ws() {
+        while (p < e && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
+    }
+    void Expect(char c) {
+        if (Peek() != c) Fail("unexpected character");
+        ++p;
+    }
+    void Literal(const char* word) {
+        for (const char* w = word; *w; ++w) Expect(*w);
+    }
+    [[noreturn]] static void Fail(const char* what) { Malformed(QString::fromLatin1(what)); }
+
+    double Number() {
+        const char* start = p;
+        while (p < e && (std::isdigit(static_cast<unsigned char>(*p)) || *p == '-' || *p == '+' || *p == '.' ||
+                         *p == 'e' || *p == 'E'))
+            ++p;
+        double d = 0;
+        const auto r = std::from_chars(start, p, d);
+        if (r.ec != std::errc() || r.ptr != p || start == p) Fail("number");
+        return d;
+    }
+
+    QString String() {
+        Expect('"');
+        const char* start = p;
+        while (p < e && *p != '"' && *p != '\\') ++p;
+        if (p < e && *p == '"') {
+            QString s = QString::fromUtf8(start, p - start);
+            ++p;
+            return s;
+        }
+        // Escapes: decode into UTF-16.
+        QString out = QString::fromUtf8(start, p - start);
+        QByteArray run;
+        auto flush = [&] {
+            if (!run.isEmpty()) { out += QString::fromUtf8(run); run.clear(); }
+        };
+        while (p < e && *p != '"') {
+            if (*p != '\\') { run += *p++; continue; }
+            flush();
+            if (++p >= e) Fail("string");
+            const char c = *p++;
+            switch (c) {
+            case '"': out += QLatin1Char('"'); break;
+            case '\\': out += QLatin1Char('\\'); break;
+            case '/': out += QLatin1Char('/'); break;
+            case 'b': out += QLatin1Char('\b'); break;
+            case 'f': out += QLatin1Char('\f'); break;
+            case 'n': out += QLatin1Char('\n'); break;
+            case 'r': out += QLatin1Char('\r'); break;
+            case 't': out += QLatin1Char('\t'); break;
+            case 'u': {
+                if (e - p < 4) Fail("string escape");
+                bool ok = false;
+                const ushort u = QByteArray(p, 4).toUShort(&ok, 16);
+                if (!ok) Fail("string escape");
+                p += 4;
+                out += QChar(u);
+                break;
+            }
+            default:
+                Fail("string escape");
+            }
+        }
+        flush();
+        Expect('"');
+        return out;
+    }
+
+    void SkipValue() {
+        const char c = Peek();
+        if (c == '"') {
+            ++p;
+            while (p < e && *p != '"') p += (*p == '\\') ? 2 : 1;
+            Expect('"');
+        } else if (c == '{' || c == '[') {
+            int depth = 0;
+            while (p < e) {
+                const char d = *p;
+                if (d == '"') { SkipValue(); continue; }
+                ++p;
+                if (d == '{' || d == '[') ++depth;
+                else if (d == '}' || d == ']') {
+                    if (--depth == 0) return;
+                }
+            }
+            Fail("unterminated value");
+        } else {
+            const char* start = p;
+            while (p < e && *p != ',' && *p != '}' && *p != ']' && *p != ' ' && *p != '\n' && *p != '\r' &&
+                   *p != '\t')
+                ++p;
+            if (p == start) Fail("value expected");
+        }
+    }
+
+    const char* p;
+    const char* e;
+};
+
+}  // namespace
+
 TDataPacket PacketFromJson(const QByteArray& json) {
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject()) Malformed(err.errorString());
-    return PacketFromJson(doc.object());
+    return TPacketReader(json.constData(), json.constData() + json.size()).Read();
 }
 
 QJsonArray ParamsToJson(const std::vector<TParamValue>& params) {

@@ -40,9 +40,22 @@ void RaiseServerError(const QString& className, const QString& message) {
 TRemoteAppServer::TRemoteAppServer(QString baseUrl, THttpTimeouts timeouts)
     : FBaseUrl(std::move(baseUrl)), FTimeouts(timeouts) {}
 
-QJsonObject TRemoteAppServer::Post(const QString& route, const QJsonObject& request) {
+QByteArray TRemoteAppServer::PostRaw(const QString& route, const QJsonObject& request) {
     const THttpResponse r =
         HttpPost(FBaseUrl + route, QJsonDocument(request).toJson(QJsonDocument::Compact), FTimeouts);
+    // Errors are small objects that start with their key.
+    if (r.status != 200 || r.body.startsWith("{\"error\"")) {
+        Answer(r);
+        throw Exception(QStringLiteral("The application server at %1 answered HTTP %2").arg(FBaseUrl).arg(r.status));
+    }
+    return r.body;
+}
+
+QJsonObject TRemoteAppServer::Post(const QString& route, const QJsonObject& request) {
+    return Answer(HttpPost(FBaseUrl + route, QJsonDocument(request).toJson(QJsonDocument::Compact), FTimeouts));
+}
+
+QJsonObject TRemoteAppServer::Answer(const THttpResponse& r) {
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(r.body, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject())
@@ -78,7 +91,7 @@ TDataPacket TRemoteAppServer::GetRecords(const QString& provider, const std::vec
     req.insert(QStringLiteral("provider"), provider);
     req.insert(QStringLiteral("params"), ParamsToJson(params));
     req.insert(QStringLiteral("commandText"), commandText);
-    return PacketFromJson(Post(QStringLiteral("/records"), req));
+    return PacketFromJson(PostRaw(QStringLiteral("/records"), req));
 }
 
 std::vector<TApplyError> TRemoteAppServer::ApplyUpdates(const QString& provider, const TDelta& delta,

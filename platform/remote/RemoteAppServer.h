@@ -30,6 +30,8 @@ public:
 
 private:
     QJsonObject Post(const QString& route, const QJsonObject& request);
+    QByteArray PostRaw(const QString& route, const QJsonObject& request);  // the body of a successful answer
+    QJsonObject Answer(const THttpResponse& r);                            // raises the server's error
     QString FBaseUrl;
     THttpTimeouts FTimeouts;
 };

@@ -215,22 +215,29 @@ TEST_F(ProvidersTest, EveryCatalogueProviderOpens) {
     }
 }
 
-TEST_F(ProvidersTest, AttachmentProvidersFindTheSeededFiles) {
+TEST_F(ProvidersTest, AttachmentProvidersFindTheirFiles) {
+    // A company of its own, so that the seed data does not matter.
+    peer.ExecSql("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (77, 'Prueba')");
+    peer.ExecSql("INSERT INTO GN_UEMPR (COD_USUA, COD_EMPR) VALUES ('CONSULTA', 77)");
+    peer.ExecSql("INSERT INTO GN_RADJU (COD_EMPR, RAD_CONT, RAD_TABL, PRO_CODI, RAD_LLAV) VALUES "
+                 "(77, 1, 'BI_EMPLE', 'NMEMPLE', '77_4001'), (77, 2, 'BI_EMPDO', 'BIEMPDO', '77_4001_1_X'), "
+                 "(77, 3, 'BI_EMPLE', 'NMEMPLE', '77_40011')");
+    peer.ExecSql("INSERT INTO GN_ADJUN (COD_EMPR, RAD_CONT, ADJ_CONT, ADJ_NOMB) VALUES "
+                 "(77, 1, 1, 'a.pdf'), (77, 1, 2, 'b.pdf'), (77, 2, 1, 'c.pdf'), (77, 3, 1, 'd.pdf')");
     using T = TFieldType;
     auto rows = [&](const char* provider, std::vector<TParamValue> params) {
         return Server().GetRecords(provider, params, {}).rows.size();
     };
-    EXPECT_EQ(rows("SPrvdrGnAdjun", {{"P_COD_EMPR", 1, T::ftSmallint}, {"P_COD_PROG", QString("NMEMPLE"), T::ftString}}), 3u);
-    EXPECT_EQ(rows("SPrvdrInfoIndexados", {{"P_COD_USUA", QString("ADMIN"), T::ftString},
-                                           {"P_KEY_INDX", 1001.0, T::ftFloat},
-                                           {"P_COD_EMPR", 1, T::ftSmallint}}),
-              3u);  // the employee's own group and his document's group
-    EXPECT_EQ(rows("SPrvdrInfoIndexados", {{"P_COD_USUA", QString("ADMIN"), T::ftString},
-                                           {"P_KEY_INDX", 100.0, T::ftFloat},
-                                           {"P_COD_EMPR", 1, T::ftSmallint}}),
-              0u);  // 100 is not a prefix match of 1001
-    EXPECT_EQ(rows("SPrvdrVestrel", {{"P_COD_EMPR", 1, T::ftSmallint}, {"P_COD_USUA", QString("consulta"), T::ftString}}), 3u);
-    EXPECT_EQ(rows("SPrvdrVestrel", {{"P_COD_EMPR", 3, T::ftSmallint}, {"P_COD_USUA", QString("CONSULTA"), T::ftString}}), 0u);
+    EXPECT_EQ(rows("SPrvdrGnAdjun", {{"P_COD_EMPR", 77, T::ftSmallint}, {"P_COD_PROG", QString("NMEMPLE"), T::ftString}}), 3u);
+    EXPECT_EQ(rows("SPrvdrGnAdjun", {{"P_COD_EMPR", 77, T::ftSmallint}, {"P_COD_PROG", QString("BIEMPDO"), T::ftString}}), 1u);
+    // The person's own group and his document's group; 40011 is another person.
+    EXPECT_EQ(rows("SPrvdrInfoIndexados", {{"P_COD_USUA", QString("CONSULTA"), T::ftString},
+                                           {"P_KEY_INDX", 4001.0, T::ftFloat},
+                                           {"P_COD_EMPR", 77, T::ftSmallint}}),
+              3u);
+    // Programs with attachments, for a user who may use the company.
+    EXPECT_EQ(rows("SPrvdrVestrel", {{"P_COD_EMPR", 77, T::ftSmallint}, {"P_COD_USUA", QString("consulta"), T::ftString}}), 2u);
+    EXPECT_EQ(rows("SPrvdrVestrel", {{"P_COD_EMPR", 77, T::ftSmallint}, {"P_COD_USUA", QString("AUDITOR"), T::ftString}}), 0u);
     const TDataPacket keys = Server().GetRecords("SPrvdrGnVKeys", {{"P_TABLE_NAME", QString("gn_adjun"), T::ftString}}, {});
     ASSERT_EQ(keys.rows.size(), 3u);
     EXPECT_EQ(keys.rows[2][0], QVariant(QString("ADJ_CONT")));

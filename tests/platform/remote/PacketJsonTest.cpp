@@ -86,3 +86,37 @@ TEST(PacketJsonTest, DeltaKeepsUnassignedApartFromNull) {
     EXPECT_EQ(eback[1].errorCode, 2067);
     EXPECT_EQ(eback[1].current.size(), 2);
 }
+
+// What the server writes: rows before fields, escapes, blanks between tokens,
+// tagged cells among plain ones.
+TEST(PacketJsonTest, ReadsTheServersTextForm) {
+    const QByteArray text = R"( { "rows" : [ [ 1 , "a\"b\\c\r\n\t\u0001\u00f1\ud834\udd1e" , null , {"t":"i8","v":"4294967296"} , 2.5e3 , "2025-01-15 08:00:00" , "2026-03-05" ] ,
+        [-7,"",null,3,-0.5,null,null] ] ,
+      "fields" : [ {"name":"A","type":"ftSmallint"}, {"name":"B","type":"ftString","size":20},
+                   {"name":"C","type":"ftBlob"}, {"name":"D","type":"ftInteger"}, {"name":"E","type":"ftFloat"},
+                   {"name":"F","type":"ftDateTime"}, {"name":"G","type":"ftDate"} ] } )";
+    const TDataPacket p = PacketFromJson(text);
+    ASSERT_EQ(p.fields.size(), 7u);
+    ASSERT_EQ(p.rows.size(), 2u);
+    EXPECT_EQ(p.rows[0][0], QVariant::fromValue(short(1)));
+    EXPECT_EQ(p.rows[0][1], QVariant(QString::fromUtf8("a\"b\\c\r\n\t\x01ñ𝄞")));
+    EXPECT_TRUE(VarIsNull(p.rows[0][2]));
+    EXPECT_EQ(p.rows[0][3], QVariant(qlonglong(4294967296LL)));
+    EXPECT_EQ(p.rows[0][4], QVariant(2500.0));
+    EXPECT_EQ(p.rows[0][5], QVariant(QDateTime(QDate(2025, 1, 15), QTime(8, 0))));
+    EXPECT_EQ(p.rows[0][6], QVariant(QDate(2026, 3, 5)));
+    EXPECT_EQ(p.rows[1][0], QVariant::fromValue(short(-7)));
+    EXPECT_EQ(p.rows[1][3], QVariant(3));
+    EXPECT_EQ(p.rows[1][4], QVariant(-0.5));
+
+    const char* broken[] = {
+        R"({"rows":[[1]]})",                                                   // no fields
+        R"({"fields":[{"name":"A","type":"ftInteger"}],"rows":[[1,]]})",        // dangling comma
+        R"({"fields":[{"name":"A","type":"ftInteger"}],"rows":[["x]]})",        // open string
+        R"({"fields":[{"name":"A","type":"ftInteger"}],"rows":[[1x]]})",        // bad number
+        R"({"fields":[{"name":"A","type":"ftString"}],"rows":[["\q"]]})",       // bad escape
+        R"({"fields":[{"name":"A","type":"ftInteger"}],"rows":[[1],[1,2]]})",   // width
+        "",
+    };
+    for (const char* b : broken) EXPECT_THROW(PacketFromJson(QByteArray(b)), EConvertError) << b;
+}
