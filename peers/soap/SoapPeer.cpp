@@ -83,19 +83,30 @@ std::optional<QString> TSoapPeerServer::Parse(const httplib::Request& req, TRequ
         if (xml.namespaceUri() != FService.TargetNamespace) return QStringLiteral("Body parameter in a wrong namespace");
         const QString name = xml.name().toString();
         const bool nil = xml.attributes().value(kXsiNs, QStringLiteral("nil")) == QLatin1String("true");
-        if (name == QLatin1String("pDataIN")) {
-            QList<QPair<QString, QString>> items;
-            while ((t = next()) == QXmlStreamReader::StartElement) {
-                const QString itemType = xml.attributes().value(kXsiNs, QStringLiteral("type")).toString();
-                QString text;
-                if (auto e = LeafText(xml, text)) return e;
-                items.append({itemType, text});
+        QString text;
+        QList<TParamItem> items;
+        bool structured = false;
+        while (!xml.atEnd()) {
+            const auto tok = xml.readNext();
+            if (tok == QXmlStreamReader::Characters) {
+                text += xml.text();
+            } else if (tok == QXmlStreamReader::StartElement) {
+                structured = true;
+                TParamItem item;
+                item.Name = xml.name().toString();
+                item.Type = xml.attributes().value(kXsiNs, QStringLiteral("type")).toString();
+                item.Nil = xml.attributes().value(kXsiNs, QStringLiteral("nil")) == QLatin1String("true");
+                if (auto e = LeafText(xml, item.Text)) return e;
+                items.append(item);
+            } else if (tok == QXmlStreamReader::EndElement) {
+                break;
             }
+        }
+        if (nil) out.NilParams.insert(name);
+        if (structured) {
             out.ParamItems.insert(name, items);
             continue;
         }
-        QString text;
-        if (auto e = LeafText(xml, text)) return e;
         if (name == QLatin1String("P_ObjectFileSOAP") && !nil) {
             auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded) return QStringLiteral("P_ObjectFileSOAP is not valid base64");
@@ -132,6 +143,11 @@ void TSoapPeerServer::Record(const TRequest& r, const QString& error, const QByt
     QJsonObject params;
     for (auto it = r.Params.begin(); it != r.Params.end(); ++it)
         if (it.key() != QLatin1String("P_ObjectFileSOAP")) params[it.key()] = it.value();
+    for (auto it = r.ParamItems.begin(); it != r.ParamItems.end(); ++it) {
+        QJsonArray items;
+        for (const TParamItem& i : it.value()) items.append(QJsonArray{i.Name, i.Type, i.Text, i.Nil});
+        params[it.key()] = items;
+    }
     o[QStringLiteral("params")] = params;
     o[QStringLiteral("hasBytes")] = r.HasBytes;
     o[QStringLiteral("size")] = double(r.Bytes.size());

@@ -23,6 +23,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamWriter>
@@ -36,6 +37,14 @@ inline const QString kEnvelopeNs = QStringLiteral("http://schemas.xmlsoap.org/so
 inline const QString kXsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 inline const QString kHeaderNs = QStringLiteral("Tessaline.MTOM.Documentation");
 
+// One child of a structured body parameter.
+struct TParamItem {
+    QString Name;  // local name
+    QString Type;  // xsi:type as written
+    QString Text;
+    bool Nil = false;
+};
+
 struct TRequest {
     QString Path;
     int LocalPort = 0;  // the listener the request came to
@@ -43,10 +52,17 @@ struct TRequest {
     QString Operation;
     QList<QPair<QString, QString>> Header;  // direct children of Header, in order
     QMap<QString, QString> Params;          // children of the body wrapper
-    QMap<QString, QList<QPair<QString, QString>>> ParamItems;  // children of structured parameters (type, text)
+    QMap<QString, QList<TParamItem>> ParamItems;  // children of structured parameters
+    QSet<QString> NilParams;                      // parameters sent as xsi:nil
     QByteArray Bytes;                       // the decoded P_ObjectFileSOAP
     bool HasBytes = false;
 
+    // A member of a structured parameter.
+    QString Item(const QString& param, const QString& name) const {
+        for (const TParamItem& i : ParamItems.value(param))
+            if (i.Name == name) return i.Text;
+        return {};
+    }
     QString H(const QString& name) const {
         for (const auto& p : Header)
             if (p.first == name) return p.second;

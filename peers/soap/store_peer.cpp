@@ -42,6 +42,14 @@ TService StoreService() {
         {"DeleteFileOnDataBase", {}},
         {"DeleteAllFileOnDataBase", {}},
         {"GetFileNameFromDataBase", {}},
+        {"GetFileNameFromGuidW", {}},
+        {"GetFileNameFromDataBaseW", {}},
+        {"GetFileUploadFromDataBaseW", {}},
+        {"DeleteFileOnDataBaseW", {}},
+        {"DropFileOnNativeStorageW", {}},
+        {"GetFileFromNativeStorageW", {}},
+        {"GetFileFromStorageGUID", {}},
+        {"ViewListOfAttachmentsW", {}},
     };
     s.BytesOperations = {QStringLiteral("LoadFileOnNativeStorageLumora"), QStringLiteral("MigrateFileOnNativeStorage")};
     return s;
@@ -107,7 +115,20 @@ int main(int argc, char** argv) {
                 db.rollback();
                 throw;
             }
-        } else if (op == QLatin1String("GetFileUploadFromDataBase")) {
+        } else if (op == QLatin1String("GetFileFromNativeStorageW") || op == QLatin1String("GetFileFromStorageGUID")) {
+            a.kind = TAnswer::Bytes;
+            if (r.NilParams.contains(QStringLiteral("P_KEY_FILE"))) throw std::runtime_error("P_KEY_FILE es obligatorio");
+            const QString k = QStringLiteral("P_KEY_FILE");
+            QSqlQuery q = op == QLatin1String("GetFileFromStorageGUID")
+                              ? sql.Exec(QStringLiteral("SELECT f.ADJ_FILE FROM GN_ADJFI f JOIN GN_RADJU r ON r.COD_EMPR = f.COD_EMPR AND r.RAD_CONT = f.RAD_CONT "
+                                                        "WHERE r.COD_EMPR = ? AND r.ADJ_GUID = ? ORDER BY f.ADJ_CONT"),
+                                         {r.Item(k, "EMPRESA").toInt(), r.Item(k, "GUID")})
+                              : sql.Exec(QStringLiteral("SELECT ADJ_FILE FROM GN_ADJFI WHERE COD_EMPR = ? AND RAD_CONT = ? AND ADJ_CONT = ?"),
+                                         {r.Item(k, "EMPRESA").toInt(), r.Item(k, "HEADER").toInt(), r.Item(k, "DETAIL").toInt()});
+            if (!q.next()) throw std::runtime_error("Archivo no encontrado en el almacén");
+            if (q.value(0).isNull()) a.NilBytes = true;
+            else a.Data = q.value(0).toByteArray();
+        } else if (op == QLatin1String("GetFileUploadFromDataBase") || op == QLatin1String("GetFileUploadFromDataBaseW")) {
             a.kind = TAnswer::Bytes;
             a.NilBytes = true;
         } else {

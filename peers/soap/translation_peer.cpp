@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
                 w.writeEndElement();
             };
         } else {
-            const QList<QPair<QString, QString>> items = r.ParamItems.value(QStringLiteral("pDataIN"));
+            const QList<TParamItem> items = r.ParamItems.value(QStringLiteral("pDataIN"));
             a.Write = [op, items](QXmlStreamWriter& w, const TAnswer& ans, const QString& mode) {
                 if (mode != QLatin1String("missing")) w.writeTextElement(op + QLatin1String("Result"), QString::number(ans.Code));
                 w.writeStartElement(QStringLiteral("pDataOUT"));
@@ -94,11 +94,12 @@ int main(int argc, char** argv) {
                 w.writeNamespace(kXsd, QStringLiteral("x"));
                 for (const auto& it : items) {
                     w.writeStartElement(kArrays, QStringLiteral("anyType"));
-                    if (it.first.isEmpty()) w.writeAttribute(kXsiNs, QStringLiteral("nil"), QStringLiteral("true"));
-                    else {
-                        const QString local = it.first.mid(it.first.indexOf(u':') + 1);
+                    if (it.Nil || it.Type.isEmpty()) {
+                        w.writeAttribute(kXsiNs, QStringLiteral("nil"), QStringLiteral("true"));
+                    } else {
+                        const QString local = it.Type.mid(it.Type.indexOf(u':') + 1);
                         w.writeAttribute(kXsiNs, QStringLiteral("type"), QStringLiteral("x:") + local);
-                        w.writeCharacters(it.second);
+                        w.writeCharacters(it.Text);
                     }
                     w.writeEndElement();
                 }

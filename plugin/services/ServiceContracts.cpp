@@ -2,6 +2,7 @@
 
 #include "Base64.h"
 #include "SoapErrors.h"
+#include "SoapText.h"
 
 namespace ServiceRemotable {
 
@@ -21,6 +22,41 @@ bool ParseInt(const QString& text, int& out) {
     return ok;
 }
 }  // namespace
+
+void WriteMember(Soap::TSoapRequestWriter& w, const QString& name, const QString& ns, const TMember<int>& m) {
+    if (!m.Specified) return;
+    w.BeginElement(name, ns);
+    w.AddCharacters(Soap::IntText(m.Value));
+    w.EndElement();
+}
+
+void WriteMember(Soap::TSoapRequestWriter& w, const QString& name, const QString& ns, const TMember<qint64>& m) {
+    if (!m.Specified) return;
+    w.BeginElement(name, ns);
+    w.AddCharacters(Soap::IntText(m.Value));
+    w.EndElement();
+}
+
+void WriteMember(Soap::TSoapRequestWriter& w, const QString& name, const QString& ns, const TMember<QString>& m) {
+    if (!m.Specified) return;
+    w.BeginElement(name, ns);
+    w.AddCharacters(m.Value);
+    w.EndElement();
+}
+
+void WriteMember(Soap::TSoapRequestWriter& w, const QString& name, const QString& ns, const TMember<QByteArray>& m) {
+    if (!m.Specified) return;
+    w.BeginElement(name, ns);
+    w.AddCharacters(QString::fromLatin1(Soap::Base64Encode(m.Value)));
+    w.EndElement();
+}
+
+void T_SALIDA2::ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName, const QString& ns) const {
+    w.BeginElement(elementName);
+    WriteMember(w, QStringLiteral("CODIGO_SALIDA"), ns, TMember<int>{FCODIGO_SALIDA, FCODIGO_SALIDA_Specified});
+    WriteMember(w, QStringLiteral("DESCRIPCION_SALIDA"), ns, TMember<QString>{FDESCRIPCION_SALIDA, FDESCRIPCION_SALIDA_Specified});
+    w.EndElement();
+}
 
 std::unique_ptr<T_SALIDA> ReadSalida(const Soap::TSoapNode& response, const QString& resultName) {
     const Soap::TSoapNode& r = Result(response, resultName);
@@ -136,6 +172,116 @@ TByteDynArray IMTOMServiceManager::GetFileUploadFromDataBase() {
 std::unique_ptr<T_SALIDA> IMTOMServiceManager::DeleteFileOnDataBase() { return Status(QStringLiteral("DeleteFileOnDataBase")); }
 std::unique_ptr<T_SALIDA> IMTOMServiceManager::DeleteAllFileOnDataBase() { return Status(QStringLiteral("DeleteAllFileOnDataBase")); }
 std::unique_ptr<T_SALIDA> IMTOMServiceManager::GetFileNameFromDataBase() { return Status(QStringLiteral("GetFileNameFromDataBase")); }
+
+#define VESTREL_WRITE(Name) ServiceRemotable::WriteMember(w, QStringLiteral(#Name), kDataContractNamespace, F##Name)
+
+void T_KEY_HEADER_ATACHMENT2::ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const {
+    w.BeginElement(elementName);
+    VESTREL_WRITE(EMPRESA);
+    VESTREL_WRITE(GUID);
+    w.EndElement();
+}
+
+void T_KEY_FILE2::ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const {
+    w.BeginElement(elementName);
+    VESTREL_WRITE(CODIGO_EMPLEADO);
+    VESTREL_WRITE(CODIGO_EMPRESA);
+    VESTREL_WRITE(CODIGO_PROGRAMA);
+    VESTREL_WRITE(IDFLUJO);
+    VESTREL_WRITE(REGISTRO);
+    w.EndElement();
+}
+
+void T_FILE_DATABASE2::ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const {
+    w.BeginElement(elementName);
+    VESTREL_WRITE(EMPRESA);
+    ServiceRemotable::WriteMember(w, QStringLiteral("FILE"), kDataContractNamespace, FFILE_);
+    VESTREL_WRITE(GUID);
+    VESTREL_WRITE(LLAVE);
+    VESTREL_WRITE(PROGRAMA);
+    VESTREL_WRITE(TABLA);
+    VESTREL_WRITE(Tipo);
+    w.EndElement();
+}
+
+void T_KEY_DETAIL_ATACHMENT2::ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const {
+    w.BeginElement(elementName);
+    VESTREL_WRITE(DETAIL);
+    VESTREL_WRITE(EMPRESA);
+    VESTREL_WRITE(HEADER);
+    w.EndElement();
+}
+
+void T_INFO_FILE2::ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const {
+    w.BeginElement(elementName);
+    VESTREL_WRITE(CODIGO_EMPRESA);
+    VESTREL_WRITE(CODIGO_MODULO);
+    VESTREL_WRITE(CODIGO_PROGRAMA);
+    VESTREL_WRITE(EXTENSION);
+    VESTREL_WRITE(FECHA_DIGITALIZACION);
+    VESTREL_WRITE(FECHA_PRODUCCION);
+    VESTREL_WRITE(IDENTIFICACION_EMPLEADO);
+    VESTREL_WRITE(IP);
+    VESTREL_WRITE(MAQUINA);
+    VESTREL_WRITE(NOMBRE_ARCHIVO);
+    VESTREL_WRITE(NOMBRE_PRESENTACION);
+    VESTREL_WRITE(NUMERO_FOLIOS);
+    VESTREL_WRITE(REGISTRO);
+    VESTREL_WRITE(TIPO_DOCUMENTO);
+    VESTREL_WRITE(USUARIO);
+    w.EndElement();
+}
+#undef VESTREL_WRITE
+
+QString T_OPTIONSText(T_OPTIONS v) {
+    static const char* const names[] = {"SaveAll", "SaveToData", "SaveToDataFile", "SaveToDataService",
+                                        "SaveToFile", "SaveToFileService", "SaveToService"};
+    return QString::fromLatin1(names[int(v)]);
+}
+
+template <class K>
+std::function<void(Soap::TSoapRequestWriter&)> IMTOMServiceManager::KeyBody(const K* key) {
+    return [key](Soap::TSoapRequestWriter& w) {
+        if (key) key->ToSOAP(w, QStringLiteral("P_KEY_FILE"));
+        else w.AddNil(QStringLiteral("P_KEY_FILE"));
+    };
+}
+
+namespace {
+template <class R>
+std::unique_ptr<T_SALIDA> StatusOf(THTTPRIO& rio, const QString& op, R body) {
+    return ServiceRemotable::ReadSalida(rio.Invoke(Contract(), op, body), op + QLatin1String("Result"));
+}
+template <class R>
+TByteDynArray BytesOf(THTTPRIO& rio, const QString& op, R body) {
+    return ServiceRemotable::ReadBytes(rio.Invoke(Contract(), op, body), op + QLatin1String("Result"));
+}
+}  // namespace
+
+std::unique_ptr<T_SALIDA> IMTOMServiceManager::GetFileNameFromGuidW(const T_KEY_HEADER_ATACHMENT2* k) {
+    return StatusOf(*FRIO, QStringLiteral("GetFileNameFromGuidW"), KeyBody(k));
+}
+std::unique_ptr<T_SALIDA> IMTOMServiceManager::GetFileNameFromDataBaseW(const T_KEY_FILE2* k) {
+    return StatusOf(*FRIO, QStringLiteral("GetFileNameFromDataBaseW"), KeyBody(k));
+}
+TByteDynArray IMTOMServiceManager::GetFileUploadFromDataBaseW(const T_KEY_FILE2* k) {
+    return BytesOf(*FRIO, QStringLiteral("GetFileUploadFromDataBaseW"), KeyBody(k));
+}
+std::unique_ptr<T_SALIDA> IMTOMServiceManager::DeleteFileOnDataBaseW(const T_KEY_FILE2* k) {
+    return StatusOf(*FRIO, QStringLiteral("DeleteFileOnDataBaseW"), KeyBody(k));
+}
+std::unique_ptr<T_SALIDA> IMTOMServiceManager::DropFileOnNativeStorageW(const T_KEY_DETAIL_ATACHMENT2* k) {
+    return StatusOf(*FRIO, QStringLiteral("DropFileOnNativeStorageW"), KeyBody(k));
+}
+TByteDynArray IMTOMServiceManager::GetFileFromNativeStorageW(const T_KEY_DETAIL_ATACHMENT2* k) {
+    return BytesOf(*FRIO, QStringLiteral("GetFileFromNativeStorageW"), KeyBody(k));
+}
+TByteDynArray IMTOMServiceManager::GetFileFromStorageGUID(const T_KEY_HEADER_ATACHMENT2* k) {
+    return BytesOf(*FRIO, QStringLiteral("GetFileFromStorageGUID"), KeyBody(k));
+}
+std::unique_ptr<T_SALIDA> IMTOMServiceManager::ViewListOfAttachmentsW(const T_KEY_HEADER_ATACHMENT2* k) {
+    return StatusOf(*FRIO, QStringLiteral("ViewListOfAttachmentsW"), KeyBody(k));
+}
 
 std::shared_ptr<IMTOMServiceManager> GetIMTOMServiceManager(bool UseWSDL, const QString& Addr, std::shared_ptr<THTTPRIO> HTTPRIO) {
     return MakeProxy<IMTOMServiceManager>(UseWSDL, Addr, std::move(HTTPRIO), kDefaultURL, kDefaultWSDL,

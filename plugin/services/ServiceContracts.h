@@ -19,6 +19,32 @@ using TByteDynArray = QByteArray;
 
 namespace ServiceRemotable {
 
+// A member of a remotable message: its value and its specified flag, raised
+// by the setter; only specified members are written.
+template <class T>
+struct TMember {
+    T Value{};
+    bool Specified = false;
+    void Set(const T& v) {
+        Value = v;
+        Specified = true;
+    }
+};
+
+void WriteMember(Soap::TSoapRequestWriter& w, const QString& name, const QString& ns, const TMember<int>& m);
+void WriteMember(Soap::TSoapRequestWriter& w, const QString& name, const QString& ns, const TMember<qint64>& m);
+void WriteMember(Soap::TSoapRequestWriter& w, const QString& name, const QString& ns, const TMember<QString>& m);
+void WriteMember(Soap::TSoapRequestWriter& w, const QString& name, const QString& ns, const TMember<QByteArray>& m);
+
+#define VESTREL_REMOTABLE_MEMBER(Type, Name)                                      \
+public:                                                                           \
+    const Type& Name() const { return F##Name.Value; }                            \
+    void Set##Name(const Type& v) { F##Name.Set(v); }                             \
+    bool Name##_Specified() const { return F##Name.Specified; }                   \
+                                                                                  \
+private:                                                                          \
+    ServiceRemotable::TMember<Type> F##Name;
+
 // The status result: code and text, each with its specified flag raised by
 // its setter (a member is written only when its flag is raised).
 class T_SALIDA2 {
@@ -30,6 +56,8 @@ public:
     void SetDESCRIPCION_SALIDA(const QString& v) { FDESCRIPCION_SALIDA = v; FDESCRIPCION_SALIDA_Specified = true; }
     bool CODIGO_SALIDA_Specified() const { return FCODIGO_SALIDA_Specified; }
     bool DESCRIPCION_SALIDA_Specified() const { return FDESCRIPCION_SALIDA_Specified; }
+    // Writes <elementName> with the specified members in ns.
+    void ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName, const QString& ns) const;
 
 private:
     int FCODIGO_SALIDA = 0;
@@ -59,6 +87,94 @@ inline const QString kActionTemplate = QStringLiteral("Tessaline.MTOM.Documentat
 inline const QString kDefaultURL = QStringLiteral("http://localhost:61887/SMTOMServiceManager.svc");
 inline const QString kDefaultWSDL = QStringLiteral("http://localhost:61887/SMTOMServiceManager.svc?singleWsdl");
 
+// The store's remotable message types. Each writes its specified members, in
+// the order declared, in the data-contract namespace.
+class T_KEY_HEADER_ATACHMENT2 {
+    VESTREL_REMOTABLE_MEMBER(int, EMPRESA)
+    VESTREL_REMOTABLE_MEMBER(QString, GUID)
+public:
+    virtual ~T_KEY_HEADER_ATACHMENT2() = default;
+    void ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const;
+};
+class T_KEY_HEADER_ATACHMENT : public T_KEY_HEADER_ATACHMENT2 {};
+
+class T_KEY_FILE2 {
+    VESTREL_REMOTABLE_MEMBER(int, CODIGO_EMPLEADO)
+    VESTREL_REMOTABLE_MEMBER(int, CODIGO_EMPRESA)
+    VESTREL_REMOTABLE_MEMBER(QString, CODIGO_PROGRAMA)
+    VESTREL_REMOTABLE_MEMBER(int, IDFLUJO)
+    VESTREL_REMOTABLE_MEMBER(int, REGISTRO)
+public:
+    virtual ~T_KEY_FILE2() = default;
+    void ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const;
+};
+class T_KEY_FILE : public T_KEY_FILE2 {};
+
+class T_FILE_DATABASE2 {
+    VESTREL_REMOTABLE_MEMBER(int, EMPRESA)
+    VESTREL_REMOTABLE_MEMBER(QString, FILE_)  // written as the element FILE
+    VESTREL_REMOTABLE_MEMBER(QString, GUID)
+    VESTREL_REMOTABLE_MEMBER(QString, LLAVE)
+    VESTREL_REMOTABLE_MEMBER(QString, PROGRAMA)
+    VESTREL_REMOTABLE_MEMBER(QString, TABLA)
+    VESTREL_REMOTABLE_MEMBER(int, Tipo)
+public:
+    virtual ~T_FILE_DATABASE2() = default;
+    void ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const;
+};
+class T_FILE_DATABASE : public T_FILE_DATABASE2 {};
+
+class T_KEY_DETAIL_ATACHMENT2 {
+    VESTREL_REMOTABLE_MEMBER(int, DETAIL)
+    VESTREL_REMOTABLE_MEMBER(int, EMPRESA)
+    VESTREL_REMOTABLE_MEMBER(int, HEADER)
+public:
+    virtual ~T_KEY_DETAIL_ATACHMENT2() = default;
+    void ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const;
+};
+class T_KEY_DETAIL_ATACHMENT : public T_KEY_DETAIL_ATACHMENT2 {};
+
+class T_INFO_FILE2 {
+    VESTREL_REMOTABLE_MEMBER(int, CODIGO_EMPRESA)
+    VESTREL_REMOTABLE_MEMBER(QString, CODIGO_MODULO)
+    VESTREL_REMOTABLE_MEMBER(QString, CODIGO_PROGRAMA)
+    VESTREL_REMOTABLE_MEMBER(QString, EXTENSION)
+    VESTREL_REMOTABLE_MEMBER(QString, FECHA_DIGITALIZACION)
+    VESTREL_REMOTABLE_MEMBER(QString, FECHA_PRODUCCION)
+    VESTREL_REMOTABLE_MEMBER(qint64, IDENTIFICACION_EMPLEADO)
+    VESTREL_REMOTABLE_MEMBER(QString, IP)
+    VESTREL_REMOTABLE_MEMBER(QString, MAQUINA)
+    VESTREL_REMOTABLE_MEMBER(QString, NOMBRE_ARCHIVO)
+    VESTREL_REMOTABLE_MEMBER(QString, NOMBRE_PRESENTACION)
+    VESTREL_REMOTABLE_MEMBER(int, NUMERO_FOLIOS)
+    VESTREL_REMOTABLE_MEMBER(int, REGISTRO)
+    VESTREL_REMOTABLE_MEMBER(int, TIPO_DOCUMENTO)
+    VESTREL_REMOTABLE_MEMBER(QString, USUARIO)
+public:
+    virtual ~T_INFO_FILE2() = default;
+    void ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const;
+};
+class T_INFO_FILE : public T_INFO_FILE2 {};
+
+enum class T_OPTIONS { SaveAll, SaveToData, SaveToDataFile, SaveToDataService, SaveToFile, SaveToFileService, SaveToService };
+QString T_OPTIONSText(T_OPTIONS v);
+
+// The messages of the two message-contract operations; each owns its parts.
+class ObjectFileMTOM {
+public:
+    std::unique_ptr<T_FILE_DATABASE2> InfoFile;
+    std::unique_ptr<T_SALIDA2> InfoMessage;
+    ServiceRemotable::TMember<QByteArray> ObjectFile;
+};
+
+class ObjectFileSOAP {
+public:
+    std::unique_ptr<T_INFO_FILE2> InfoFile;
+    std::unique_ptr<T_SALIDA2> InfoMessage;
+    ServiceRemotable::TMember<QByteArray> ObjectFile;
+    ServiceRemotable::TMember<int> OptionsFile;  // a T_OPTIONS value
+};
+
 class IMTOMServiceManager {
 public:
     explicit IMTOMServiceManager(std::shared_ptr<THTTPRIO> rio) : FRIO(std::move(rio)) {}
@@ -79,8 +195,19 @@ public:
     std::unique_ptr<T_SALIDA> DeleteFileOnDataBase();
     std::unique_ptr<T_SALIDA> DeleteAllFileOnDataBase();
     std::unique_ptr<T_SALIDA> GetFileNameFromDataBase();
+    // The keyed forms; a null key is sent as a nil P_KEY_FILE.
+    std::unique_ptr<T_SALIDA> GetFileNameFromGuidW(const T_KEY_HEADER_ATACHMENT2* P_KEY_FILE);
+    std::unique_ptr<T_SALIDA> GetFileNameFromDataBaseW(const T_KEY_FILE2* P_KEY_FILE);
+    TByteDynArray GetFileUploadFromDataBaseW(const T_KEY_FILE2* P_KEY_FILE);
+    std::unique_ptr<T_SALIDA> DeleteFileOnDataBaseW(const T_KEY_FILE2* P_KEY_FILE);
+    std::unique_ptr<T_SALIDA> DropFileOnNativeStorageW(const T_KEY_DETAIL_ATACHMENT2* P_KEY_FILE);
+    TByteDynArray GetFileFromNativeStorageW(const T_KEY_DETAIL_ATACHMENT2* P_KEY_FILE);
+    TByteDynArray GetFileFromStorageGUID(const T_KEY_HEADER_ATACHMENT2* P_KEY_FILE);
+    std::unique_ptr<T_SALIDA> ViewListOfAttachmentsW(const T_KEY_HEADER_ATACHMENT2* P_KEY_FILE);
 
 private:
+    template <class K>
+    std::function<void(Soap::TSoapRequestWriter&)> KeyBody(const K* key);
     std::unique_ptr<T_SALIDA> Status(const QString& op, const QByteArray* bytes = nullptr);
     std::shared_ptr<THTTPRIO> FRIO;
 };

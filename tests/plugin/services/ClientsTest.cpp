@@ -4,6 +4,7 @@
 #include "HTTPRIOControllerLibrary.h"
 #include "MTOMClientLibrary.h"
 #include "SoapPeers.h"
+#include "SoapErrors.h"
 #include "SoapTransport.h"
 
 #include <QCryptographicHash>
@@ -404,4 +405,19 @@ TEST_F(Clients, OperationsWithoutABodyAnswerAFailureNotAnEmptySuccess) {
     THTTPrioOrfeoBrowseObject b;
     EXPECT_EQ(b.ViewListSerialsBySerie()->CODIGO_SALIDA(), -1);
     EXPECT_TRUE(peers->Integration->Records().isEmpty());
+}
+
+TEST_F(Clients, KeyedStoreOperationsCarryTheirKeyInTheBody) {
+    SMTOMServiceManager::T_KEY_DETAIL_ATACHMENT key;
+    key.SetEMPRESA(1);
+    key.SetHEADER(1);
+    key.SetDETAIL(1);
+    const QByteArray bytes = SMTOMServiceManager::GetIMTOMServiceManager(false, peers->StoreUrl())->GetFileFromNativeStorageW(&key);
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    const QJsonArray items = peers->Store->LastRecord("GetFileFromNativeStorageW").value("params").toObject().value("P_KEY_FILE").toArray();
+    QStringList names;
+    for (const QJsonValue& v : items) names << v.toArray().at(0).toString() + "=" + v.toArray().at(2).toString();
+    EXPECT_EQ(names, (QStringList{"DETAIL=1", "EMPRESA=1", "HEADER=1"}));
+    // A null key is sent as nil, and the store refuses it.
+    EXPECT_THROW(SMTOMServiceManager::GetIMTOMServiceManager(false, peers->StoreUrl())->GetFileFromNativeStorageW(nullptr), ERemotableException);
 }

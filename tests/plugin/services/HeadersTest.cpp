@@ -1,6 +1,7 @@
 // Every header class writes every field, in its fixed order, with its own
 // element names, as direct children of the SOAP Header, each in the header
 // namespace; numbers in their locale-free forms.
+#include "ServiceContracts.h"
 #include "SoapHeaders.h"
 
 #include <QLocale>
@@ -207,4 +208,55 @@ TEST(SoapHeaders, StringsRoundTripEscaped) {
         ASSERT_EQ(w.size(), 7) << s.toStdString();
         EXPECT_EQ(w.at(4), QStringLiteral("FILE=") + s);
     }
+}
+
+namespace {
+// Children of the one element a remotable writes: NAME@namespace=text.
+QStringList Members(const std::function<void(Soap::TSoapRequestWriter&)>& write) {
+    QByteArray xml;
+    Soap::TSoapRequestWriter w(xml);
+    w.BeginEnvelope();
+    w.BeginBody(QStringLiteral("Op"), QStringLiteral("Tessaline.MTOM.Documentation"));
+    write(w);
+    w.End();
+    QXmlStreamReader r(xml);
+    QStringList out;
+    int depth = 0;
+    while (!r.atEnd()) {
+        const auto t = r.readNext();
+        if (t == QXmlStreamReader::StartElement && ++depth == 5) {
+            const QString name = r.name().toString() + QLatin1Char('@') + r.namespaceUri().toString();
+            out << name + QLatin1Char('=') + r.readElementText();
+            --depth;
+        } else if (t == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    EXPECT_FALSE(r.hasError());
+    return out;
+}
+const QString kDc = QStringLiteral("@http://schemas.datacontract.org/2004/07/MTOMServiceManager=");
+}  // namespace
+
+TEST(StoreMessages, OnlySpecifiedMembersAreWritten) {
+    SMTOMServiceManager::T_SALIDA2 salida;
+    EXPECT_EQ(salida.CODIGO_SALIDA(), 0);
+    EXPECT_TRUE(salida.DESCRIPCION_SALIDA().isEmpty());
+    EXPECT_TRUE(Members([&](auto& w) { salida.ToSOAP(w, QStringLiteral("InfoMessage"), SMTOMServiceManager::kDataContractNamespace); }).isEmpty());
+    salida.SetCODIGO_SALIDA(0);
+    EXPECT_EQ(Members([&](auto& w) { salida.ToSOAP(w, QStringLiteral("InfoMessage"), SMTOMServiceManager::kDataContractNamespace); }),
+              QStringList{"CODIGO_SALIDA" + kDc + "0"});
+
+    SMTOMServiceManager::T_FILE_DATABASE2 file;
+    file.SetFILE_(QStringLiteral("<a>.pdf"));
+    file.SetTipo(3);
+    EXPECT_EQ(Members([&](auto& w) { file.ToSOAP(w, QStringLiteral("InfoFile")); }),
+              (QStringList{"FILE" + kDc + "<a>.pdf", "Tipo" + kDc + "3"}));
+
+    SMTOMServiceManager::T_INFO_FILE2 info;
+    info.SetIDENTIFICACION_EMPLEADO(98765432101234LL);
+    info.SetUSUARIO(QString());
+    EXPECT_EQ(Members([&](auto& w) { info.ToSOAP(w, QStringLiteral("InfoFile")); }),
+              (QStringList{"IDENTIFICACION_EMPLEADO" + kDc + "98765432101234", "USUARIO" + kDc}));
+    EXPECT_EQ(SMTOMServiceManager::T_OPTIONSText(SMTOMServiceManager::T_OPTIONS::SaveToService), QStringLiteral("SaveToService"));
 }
