@@ -1,12 +1,15 @@
 #include "FrmVestrel.h"
 
 #include "Session.h"
+#include "KNotas.h"
 #include <QEvent>
 
 TFrmVestrel* FrmVestrel = nullptr;
 
-TFrmVestrel::TFrmVestrel(TComponent* owner) : TForm(owner) {
+TFrmVestrel::TFrmVestrel(TComponent* owner) : TFrmFormaProcesos(owner) {
     Name = QStringLiteral("FrmVestrel");
+    SetCaption(QStringLiteral("Transferencia de Archivos Gestion Documental"));
+    NotasCorvane->TituloForma = Caption();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     // Qt sends no show event from inside a constructor: run the show handler
     // here. A failing session start is reported; creation goes on.
@@ -23,13 +26,8 @@ void TFrmVestrel::FormCreate(TComponent* Sender) {
     FormaProcesosFormCreate();
 }
 
-void TFrmVestrel::CambiarAltura(int Alto) {
-    SetMaxHeight(Alto - 18);
-}
-
-void TFrmVestrel::CambiarTamano(int Alto, int Ancho) {
-    SetMaxHeight(Alto - 18);
-    SetMaxWidth(Ancho - 2);
+void TFrmVestrel::FormaProcesosFormCreate() {
+    TFrmFormaProcesos::FormCreate(this);
 }
 
 // Aligned to the client area of whatever widget the form is placed in.
@@ -48,7 +46,7 @@ bool TFrmVestrel::event(QEvent* e) {
                 FillParent();
             }
         }
-        handled = TForm::event(e);
+        handled = TFrmFormaProcesos::event(e);
     });
     return handled;
 }
