@@ -48,7 +48,16 @@ int Authorize(void* user, int action, const char* a, const char* b, const char*,
 }  // namespace
 
 bool IsSecretColumn(const char* table, const char* column) {
-    return table && column && qstricmp(table, "GN_WEBSE") == 0 && qstricmp(column, "BDE_PASS") == 0;
+    // Database passwords of the service rows and the DocuWare users' passwords:
+    // no client reads them.
+    static const struct {
+        const char* table;
+        const char* column;
+    } secrets[] = {{"GN_WEBSE", "BDE_PASS"}, {"GN_ASUDK", "PAS_USDC"}};
+    if (!table || !column) return false;
+    for (const auto& s : secrets)
+        if (qstricmp(table, s.table) == 0 && qstricmp(column, s.column) == 0) return true;
+    return false;
 }
 
 QString StoredDateText(const QVariant& v) {

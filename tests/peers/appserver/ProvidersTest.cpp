@@ -164,6 +164,11 @@ TEST_F(ProvidersTest, SecretsNeverLeaveTheServer) {
             for (const QVariant& v : r) EXPECT_FALSE(v.toString().contains("hunter2", Qt::CaseInsensitive)) << sql;
     }
     EXPECT_EQ(Temporal("SELECT COUNT(*) AS N FROM GN_WEBSE WHERE BDE_PASS = 'hunter2'").rows[0][0], QVariant(0));
+    peer.ExecSql("UPDATE GN_ASUDK SET PAS_USDC = 'dw-secret'");
+    const TDataPacket a = Temporal("SELECT PAS_USDC, LOWER(PAS_USDC) FROM GN_ASUDK");
+    ASSERT_FALSE(a.rows.empty());
+    EXPECT_TRUE(VarIsNull(a.rows[0][0]));
+    EXPECT_TRUE(VarIsNull(a.rows[0][1]));
     const TDataPacket w = Server().GetRecords(
         "SPrvdrGnWebse", {{"P_COD_EMPR", 1, TFieldType::ftSmallint}, {"P_TIP_SERV", QString("M"), TFieldType::ftString}}, {});
     ASSERT_EQ(w.rows.size(), 1u);
