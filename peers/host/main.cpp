@@ -108,7 +108,10 @@ int main(int argc, char** argv) {
                                QStringLiteral("ms"));
     QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("window size WIDTHxHEIGHT"),
                                QStringLiteral("size"), QStringLiteral("1024x700"));
-    parser.addOptions({moduleOpt, configOpt, quitOpt, sizeOpt});
+    QCommandLineOption shotOpt(QStringLiteral("screenshot"),
+                               QStringLiteral("with --quit-after: save the window as an image before closing"),
+                               QStringLiteral("file"));
+    parser.addOptions({moduleOpt, configOpt, quitOpt, sizeOpt, shotOpt});
     std::vector<QCommandLineOption> valueOpts;
     for (const TValue& v : values) {
         valueOpts.emplace_back(QString::fromLatin1(v.option), QString::fromLatin1(v.help), QStringLiteral("value"));
@@ -166,7 +169,13 @@ int main(int argc, char** argv) {
     module.Tamano(container->height(), container->width());
     std::fflush(stdout);
 
-    if (parser.isSet(quitOpt)) QTimer::singleShot(parser.value(quitOpt).toInt(), &window, &QWidget::close);
+    if (parser.isSet(quitOpt)) {
+        const QString shot = parser.value(shotOpt);
+        QTimer::singleShot(parser.value(quitOpt).toInt(), &window, [&window, shot] {
+            if (!shot.isEmpty()) window.grab().save(shot);
+            window.close();
+        });
+    }
 
     const int rc = app.exec();
     // The module may end the loop itself (a refused session): unload before
