@@ -81,6 +81,7 @@ fi
 echo "Opening the host window (close it to end the demo)..."
 host=("$bin/vestrel_host" "$@")
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && "${QT_QPA_PLATFORM:-}" != offscreen ]]; then
+  echo "No display: the host runs under xvfb-run (Ctrl-C ends the demo)."
   xvfb-run -a "${host[@]}"
 else
   "${host[@]}"
