@@ -2,7 +2,7 @@
 // SQL kept equal to the command text, automatic application of posts and
 // deletes (accepted, refused, skipped, switched off), server errors and
 // parameters sent in order of appearance.
-#include "PeerProcess.h"
+#include "PeerFixture.h"
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
 #include "Dialogs.h"
@@ -11,10 +11,10 @@
 namespace {
 
 struct PeerFixture : ::testing::Test {
-    static void SetUpTestSuite() { TPeerProcess::Shared(); }
+    static void SetUpTestSuite() { SharedPeer(); }
     SDCOMConnection conn{nullptr, QStringLiteral("DCOMCnction")};
     void SetUp() override {
-        ASSERT_TRUE(TPeerProcess::Shared().Started()) << "appserver_peer did not start";
+        ASSERT_TRUE(SharedPeer().Started()) << SharedPeer().Error().toStdString();
         conn.SetServerName(QStringLiteral("KVestrel.KVestrelDmr"));
     }
     // A dataset on a provider of the connection.
@@ -28,12 +28,9 @@ struct PeerFixture : ::testing::Test {
     }
     // What the database holds now, read through a fresh dataset.
     int CountUempr(const QString& user, int company) {
-        auto q = Make("QryCheck", "DtsPTemporal",
-                      "SELECT COUNT(*) AS N FROM GN_UEMPR WHERE COD_USUA = :P_USUA AND COD_EMPR = :P_EMPR");
-        q->Params.ParamByName("P_USUA").SetAsString(user);
-        q->Params.ParamByName("P_EMPR").SetAsInteger(company);
-        q->Open();
-        return q->FieldByName("N")->AsInteger();
+        return SharedPeer()
+            .QueryValue("SELECT COUNT(*) FROM GN_UEMPR WHERE COD_USUA = ? AND COD_EMPR = ?", {user, company})
+            .toInt();
     }
     std::unique_ptr<SClientDataSet> Uempr(const QString& user) {
         auto ds = Make("CdsGnUempr", "DtsPGnUempr", "select * from gn_uempr where cod_usua = :P_COD_USUA");

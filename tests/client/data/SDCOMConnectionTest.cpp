@@ -1,6 +1,6 @@
 // SDCOMConnection: the bridged identity and its class-registry look-ups,
 // and the message of a failed connection.
-#include "PeerProcess.h"
+#include "PeerFixture.h"
 #include "data/SDCOMConnection.h"
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@ const char* kNetClass = "{6A949C0C-ECC2-4919-8747-1E1C5927F499}";
 const char* kNetProgId = "KVestrelBD.KVestrel";
 
 struct ConnectionFixture : ::testing::Test {
-    static void SetUpTestSuite() { TPeerProcess::Shared(); }
-    void SetUp() override { ASSERT_TRUE(TPeerProcess::Shared().Started()); }
+    static void SetUpTestSuite() { SharedPeer(); }
+    void SetUp() override { ASSERT_TRUE(SharedPeer().Started()) << SharedPeer().Error().toStdString(); }
 };
 
 TEST_F(ConnectionFixture, BridgedIdentityLooksUpTheClassRegistry) {
