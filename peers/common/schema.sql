@@ -460,3 +460,40 @@ CREATE TABLE GN_LGENT (
   ACT_ESTA VARCHAR(1),
   PRIMARY KEY (COD_EMPR, RMT_LOGE)
 );
+
+-- Owner index of the attachment groups: the person number (KEY_INDX) that
+-- owns each indexed group; read by the indexed person search.
+CREATE TABLE GN_IADJU (
+  COD_EMPR SMALLINT NOT NULL,
+  RAD_CONT INTEGER NOT NULL,
+  KEY_INDX FLOAT NOT NULL,
+  PRIMARY KEY (COD_EMPR, RAD_CONT, KEY_INDX)
+);
+CREATE INDEX GN_IADJU_KEY ON GN_IADJU (COD_EMPR, KEY_INDX);
+
+-- Selection interviews of applicants (an origin table whose person column
+-- is COD_ASPI).
+CREATE TABLE SL_ENTRE (
+  COD_EMPR SMALLINT NOT NULL,
+  COD_ASPI FLOAT NOT NULL,
+  NRO_ENTR INTEGER NOT NULL,
+  FEC_ENTR DATE,
+  ADJ_GUID VARCHAR(36),
+  ACT_USUA VARCHAR(8),
+  ACT_HORA DATETIME,
+  ACT_ESTA VARCHAR(1),
+  PRIMARY KEY (COD_EMPR, COD_ASPI, NRO_ENTR)
+);
+
+-- Payroll novelties and the employee who reported them (an origin table
+-- whose person column is COD_REPO).
+CREATE TABLE NM_NOVED (
+  COD_EMPR SMALLINT NOT NULL,
+  NRO_NOVE INTEGER NOT NULL,
+  COD_REPO FLOAT,
+  DES_NOVE VARCHAR(255),
+  ACT_USUA VARCHAR(8),
+  ACT_HORA DATETIME,
+  ACT_ESTA VARCHAR(1),
+  PRIMARY KEY (COD_EMPR, NRO_NOVE)
+);

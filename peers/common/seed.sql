@@ -116,3 +116,53 @@ INSERT INTO GN_DTDTL (COD_EMPR, RMT_ASOC, COD_DIVI, NOM_DIVI) VALUES
 INSERT INTO GN_TIDTL (COD_EMPR, RMT_ASOC, RMT_TIPO, COD_DIVI, COD_RTIP, COD_TIPO, NOM_TIPO, IND_ACTI, CON_FISI, CON_DIGI) VALUES
   (1, 1, 1, 10, 1, 100, 'Contratos', 'A', 'N', 'S'),
   (1, 1, 2, 10, 1, 200, 'Certificados', 'A', 'N', 'S');
+
+-- Attachments of the transfer module's trees: origin tables with COD_ASPI
+-- (SL_ENTRE) and COD_REPO (NM_NOVED), a table without a person column, an
+-- unknown table, a GUID without its owner row, and the owner index.
+INSERT INTO GN_PROGR (PRO_CODI, NOM_PROG) VALUES
+  ('SLENTRE', 'Entrevistas de Seleccion'),
+  ('NMNOVED', 'Novedades de Nomina'),
+  ('GNEMPRE', 'Datos de la Empresa'),
+  ('XXANTIG', 'Programa Retirado');
+
+INSERT INTO SL_ENTRE (COD_EMPR, COD_ASPI, NRO_ENTR, FEC_ENTR, ADJ_GUID, ACT_USUA, ACT_HORA, ACT_ESTA) VALUES
+  (1, 5002, 1, '2025-03-10', 'E5E5E5E5-0005-4000-8000-000000000005', 'ADMIN', '2025-03-10 10:00:00', 'A');
+
+INSERT INTO NM_NOVED (COD_EMPR, NRO_NOVE, COD_REPO, DES_NOVE, ACT_USUA, ACT_HORA, ACT_ESTA) VALUES
+  (1, 7, 1003, 'Incapacidad medica', 'ADMIN', '2025-03-12 10:00:00', 'A');
+
+INSERT INTO GN_RADJU (COD_EMPR, RAD_CONT, RAD_TABL, PRO_CODI, RAD_LLAV, ADJ_GUID, ACT_USUA, ACT_HORA, ACT_ESTA) VALUES
+  (1, 5, 'SL_ENTRE', 'SLENTRE', '1_5002_1', 'E5E5E5E5-0005-4000-8000-000000000005', 'ADMIN', '2025-04-02 11:00:00', 'A'),
+  (1, 6, 'NM_NOVED', 'NMNOVED', '1_7',      NULL,                                   'ADMIN', '2025-04-02 11:00:00', 'A'),
+  (1, 7, 'GN_EMPRE', 'GNEMPRE', '1',        NULL,                                   'ADMIN', '2025-04-02 11:00:00', 'A'),
+  (1, 8, 'XX_ANTIG', 'XXANTIG', '1_1001',   NULL,                                   'ADMIN', '2025-04-02 11:00:00', 'A'),
+  (1, 9, 'BI_EMPLE', 'NMEMPLE', '1_1002',   'F9F9F9F9-0009-4000-8000-000000000009', 'ADMIN', '2025-04-02 11:00:00', 'A');
+
+INSERT INTO GN_ADJUN (COD_EMPR, RAD_CONT, ADJ_CONT, ADJ_NOMB, ADJ_GUID, TIP_DOCU, UPL_INTF, ACT_USUA, ACT_HORA, ACT_ESTA) VALUES
+  (1, 5, 1, 'C:\Entrevistas\entrevista_5002.pdf', 'D4A1B2C3-0005-4000-8000-000000000005', 2, NULL, 'ADMIN', '2025-04-02 11:00:00', 'A'),
+  (1, 6, 1, 'incapacidad_1003.pdf',               'D4A1B2C3-0006-4000-8000-000000000006', 1, NULL, 'ADMIN', '2025-04-02 11:00:00', 'A'),
+  (1, 7, 1, 'rut_empresa.pdf',                    'D4A1B2C3-0007-4000-8000-000000000007', 3, NULL, 'ADMIN', '2025-04-02 11:00:00', 'A'),
+  (1, 8, 1, 'antiguo_1001.pdf',                   'D4A1B2C3-0008-4000-8000-000000000008', 3, NULL, 'ADMIN', '2025-04-02 11:00:00', 'A'),
+  (1, 9, 1, 'sin_titular.pdf',                    'D4A1B2C3-0009-4000-8000-000000000009', 2, NULL, 'ADMIN', '2025-04-02 11:00:00', 'A');
+
+INSERT INTO GN_ADJFI (COD_EMPR, RAD_CONT, ADJ_CONT, ADJ_GUID, ACT_USUA, ACT_HORA, ACT_ESTA)
+  SELECT COD_EMPR, RAD_CONT, ADJ_CONT, ADJ_GUID, ACT_USUA, ACT_HORA, ACT_ESTA FROM GN_ADJUN
+   WHERE COD_EMPR = 1 AND RAD_CONT BETWEEN 5 AND 9;
+
+-- Indexed owners: the employee 1001 (the applicant 5001 is found by the scan).
+INSERT INTO GN_IADJU (COD_EMPR, RAD_CONT, KEY_INDX) VALUES
+  (1, 1, 1001), (1, 2, 1001);
+
+-- A second event type, without document types.
+INSERT INTO NM_TEENT (COD_EMPR, IDE_EVEN, NMB_EVEN, COD_EVEN, NEG_EVEN, DES_EVEN) VALUES
+  (1, 2, 'Retiro de Personal', 'RET', 'Talento Humano', 'Documentos de retiro');
+INSERT INTO NM_PTEEN (COD_EMPR, IDE_EVEN, COD_PROG) VALUES (1, 2, 'NMNOVED');
+
+-- A second selection group.
+INSERT INTO GN_GRSEL (COD_EMPR, COD_GRSE, DES_GRSE) VALUES
+  (1, 'GS02', 'Convocatoria Auxiliares 2025');
+INSERT INTO SL_REQPE (COD_EMPR, COD_GRSE, COD_REQS, COD_CARP, NOM_CARG) VALUES
+  (1, 'GS02', 'RQ0002', 'AX01', 'Auxiliar Administrativo');
+INSERT INTO SL_INCOA (COD_EMPR, COD_GRSE, COD_REQS, COD_ASPI) VALUES
+  (1, 'GS02', 'RQ0002', 5002);

@@ -1,0 +1,337 @@
+#include "FrmInfoP50.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QToolButton>
+#include <cmath>
+
+TFrmInfoP50* FrmInfoP50 = nullptr;
+
+namespace {
+
+std::function<QDateTime()>& ClockRef() {
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+// Layout of the window (pixels).
+constexpr int kAncho = 430;
+constexpr int kMargen = 4;
+constexpr int kTituloGrupo = 18;
+constexpr int kAltoPSuperior1 = 44;
+constexpr int kAltoPInferior1 = 26;
+constexpr int kAltoPSuperior = 124;
+constexpr int kAltoPInferior = 36;
+
+QColor PlatformColor(int c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text, QRect r) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(r);
+    return l;
+}
+
+QToolButton* NewButton(QWidget* parent, const QString& name, const QString& text, QRect r) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setAutoRaise(true);
+    b->setGeometry(r);
+    return b;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- gauge
+
+TGauge::TGauge(QWidget* parent) : QWidget(parent) {}
+
+void TGauge::SetMaxValue(int v) {
+    FMaxValue = v;
+    update();
+}
+
+void TGauge::SetProgress(int v) {
+    FProgress = v;
+    update();
+}
+
+void TGauge::SetForeColor(int c) {
+    FForeColor = c;
+    update();
+}
+
+void TGauge::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    const double ratio = FMaxValue > 0 ? std::clamp(double(FProgress) / FMaxValue, 0.0, 1.0) : 0.0;
+    p.fillRect(QRect(0, 0, int(width() * ratio), height()), PlatformColor(FForeColor));
+    const int percent = int(ratio * 100);
+    p.setPen(Qt::black);
+    p.drawText(rect(), Qt::AlignCenter, QStringLiteral("%1%").arg(percent));
+}
+
+// ---------------------------------------------------------------- window
+
+TFrmInfoP50::TFrmInfoP50(TComponent* owner, QWidget* parent) : TForm(owner, parent) {
+    Name = QStringLiteral("FrmInfoP50");
+    SetCaption(QStringLiteral("Información del Proceso"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+
+    GBTiempos = new QGroupBox(QStringLiteral(" Estadísticas "), this);
+    GBTiempos->setObjectName(QStringLiteral("GBTiempos"));
+    PSuperior1 = new QWidget(GBTiempos);
+    PSuperior1->setObjectName(QStringLiteral("PSuperior1"));
+    LUltimoTiempoTitulo = NewLabel(PSuperior1, QStringLiteral("Label1"), QStringLiteral("Ultimo tiempo Registrado:"),
+                                   QRect(6, 2, 170, 18));
+    LUltimoTiempo = NewLabel(PSuperior1, QStringLiteral("LUltimoTiempo"), {}, QRect(180, 2, 220, 18));
+    LTiempoTranscurridoTitulo = NewLabel(PSuperior1, QStringLiteral("Label2"), QStringLiteral("Tiempo Transcurrido:"),
+                                         QRect(6, 22, 170, 18));
+    LTiempoTranscurrido = NewLabel(PSuperior1, QStringLiteral("LTiempoTranscurrido"), {}, QRect(180, 22, 220, 18));
+    PInferior1 = new QWidget(GBTiempos);
+    PInferior1->setObjectName(QStringLiteral("PInferior1"));
+    GBarraDeAvance = new TGauge(PInferior1);
+    GBarraDeAvance->setObjectName(QStringLiteral("GBarraDeAvance"));
+    GBarraDeAvance->setGeometry(6, 3, kAncho - 2 * kMargen - 20, kAltoPInferior1 - 6);
+    GBarraDeAvance->SetForeColor(clLime);
+
+    PSuperior = new QWidget(this);
+    PSuperior->setObjectName(QStringLiteral("PSuperior"));
+    LMensaje = NewLabel(PSuperior, QStringLiteral("LMensaje"), QStringLiteral("Mensaje del Proceso:"),
+                        QRect(6, 4, 200, 18));
+    LNombreItemActual = NewLabel(PSuperior, QStringLiteral("LNombreItemActual"), {}, QRect(6, 24, 300, 18));
+    LItemActual = NewLabel(PSuperior, QStringLiteral("LItemActual"), {}, QRect(306, 24, 110, 18));
+    LItemActual->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LMensajeDelProceso = NewLabel(PSuperior, QStringLiteral("LMensajeDelProceso"), {}, QRect(6, 44, 410, 18));
+    LUltimo = NewLabel(PSuperior, QStringLiteral("LUltimo"), QStringLiteral("Ultimo Error:"), QRect(6, 64, 90, 18));
+    LUltimoError = NewLabel(PSuperior, QStringLiteral("LUltimoError"), {}, QRect(96, 64, 320, 34));
+    LUltimoError->setWordWrap(true);
+    LUltimoError->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LErrores = NewLabel(PSuperior, QStringLiteral("LErrores"), QStringLiteral("Número de errores producidos:"),
+                        QRect(6, 100, 200, 18));
+    LNumeroDeErroresProducidos = NewLabel(PSuperior, QStringLiteral("LNumeroDeErroresProducidos"),
+                                          QStringLiteral("0"), QRect(210, 100, 100, 18));
+
+    PInferior = new QWidget(this);
+    PInferior->setObjectName(QStringLiteral("PInferior"));
+    BDetenerProceso = NewButton(PInferior, QStringLiteral("BDetenerProceso"), QStringLiteral("Detener Proceso"),
+                                QRect(6, 6, 130, 24));
+    BSalir = NewButton(PInferior, QStringLiteral("BSalir"), QStringLiteral("&Salir"), QRect(142, 6, 130, 24));
+    SBVerDetalles = NewButton(PInferior, QStringLiteral("SBVerDetalles"), QStringLiteral("&Ver Detalles"),
+                              QRect(278, 6, 130, 24));
+
+    connect(BDetenerProceso, &QToolButton::clicked, this, Guarded([this] { BDetenerProcesoClick(); }));
+    connect(BSalir, &QToolButton::clicked, this, Guarded([this] { BSalirClick(); }));
+    connect(SBVerDetalles, &QToolButton::clicked, this, Guarded([this] { SBVerDetallesClick(); }));
+
+    Application.Run([&] { FormCreate(); });
+    Acomodar();
+    if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
+}
+
+TFrmInfoP50::~TFrmInfoP50() {
+    DoDestroy();
+    if (FrmInfoP50 == this) FrmInfoP50 = nullptr;
+}
+
+void TFrmInfoP50::FormCreate() {
+    FVerDetalles = true;
+}
+
+void TFrmInfoP50::SetClock(std::function<QDateTime()> clock) {
+    ClockRef() = std::move(clock);
+}
+
+QDateTime TFrmInfoP50::Ahora() {
+    return ClockRef() ? ClockRef()() : QDateTime::currentDateTime();
+}
+
+QString TFrmInfoP50::FormatUltimoTiempo(qint64 ms) {
+    if (ms < 0) ms = 0;
+    const qint64 minutos = (ms / 60000) % 60;
+    const qint64 segundos = (ms / 1000) % 60;
+    const qint64 milis = ms % 1000;
+    return QStringLiteral("%1m:%2s:%3ms").arg(minutos).arg(segundos).arg(milis);
+}
+
+QString TFrmInfoP50::FormatTiempoTranscurrido(qint64 ms) {
+    if (ms < 0) ms = 0;
+    const qint64 horas = (ms / 3600000) % 24;
+    const qint64 minutos = (ms / 60000) % 60;
+    const qint64 segundos = (ms / 1000) % 60;
+    return QStringLiteral("%1h:%2m:%3s")
+        .arg(horas)
+        .arg(minutos, 2, 10, QLatin1Char('0'))
+        .arg(segundos, 2, 10, QLatin1Char('0'));
+}
+
+void TFrmInfoP50::SetLabel(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->repaint();
+}
+
+void TFrmInfoP50::SetItemActual(int n) {
+    FItemActual = n;
+    SetLabel(LItemActual, QStringLiteral("%1 de %2").arg(n).arg(FItemsAProcesar));
+}
+
+void TFrmInfoP50::NombreItemActual(const QString& Value) {
+    NombreItemActual(Value, FItemActual + 1);
+}
+
+void TFrmInfoP50::NombreItemActual(const QString& Value, int pInRegActu) {
+    SetLabel(LNombreItemActual, Value);
+    SetItemActual(pInRegActu);
+    FHoraDeInicioItem = Ahora();
+    if (!FHoraDeInicioTransAsignada) {
+        FHoraDeInicioTrans = FHoraDeInicioItem;
+        FHoraDeInicioTransAsignada = true;
+    }
+    QCoreApplication::processEvents();
+}
+
+// The identification rounded to no decimals, as the "0" pattern shows it.
+static QString IdentificacionSinDecimales(double v) {
+    const double r = std::round(v);
+    return QString::number(r == 0 ? 0.0 : r, 'f', 0);
+}
+
+void TFrmInfoP50::EmpleadoActual(double pIdentificacion, const QString& pNombre) {
+    NombreItemActual(IdentificacionSinDecimales(pIdentificacion) + QStringLiteral("   ") + pNombre);
+}
+
+void TFrmInfoP50::EmpleadoActual(double pIdentificacion, const QString& pNombre, int pInRegActu) {
+    NombreItemActual(IdentificacionSinDecimales(pIdentificacion) + QStringLiteral("   ") + pNombre, pInRegActu);
+}
+
+void TFrmInfoP50::MensajeDelProceso(const QString& Value) {
+    if (FContinuarProceso) SetLabel(LMensajeDelProceso, Value);
+}
+
+void TFrmInfoP50::UltimoError(const QString& Value) {
+    if (Value.isEmpty()) {
+        SetLabel(LUltimoError, QString());
+        return;
+    }
+    SetLabel(LUltimoError, LNombreItemActual->text() + QStringLiteral(": ") + Value);
+    ++FNumeroDeErroresProducidos;
+    SetLabel(LNumeroDeErroresProducidos, QString::number(FNumeroDeErroresProducidos));
+}
+
+void TFrmInfoP50::Inicializar(int pCantidadDeRegistros, bool pResetAll) {
+    NombreItemActual(QString());
+    FItemsAProcesar = pCantidadDeRegistros;
+    SetItemActual(0);
+    if (pResetAll) {
+        FNumeroDeErroresProducidos = 0;
+        SetLabel(LNumeroDeErroresProducidos, QStringLiteral("0"));
+        UltimoError(QString());
+        SetLabel(LUltimoTiempo, QStringLiteral("00m:00s:00ms"));
+        SetLabel(LTiempoTranscurrido, QStringLiteral("0h:00m:00s"));
+        BSalir->setEnabled(false);
+        BDetenerProceso->setEnabled(true);
+        FHoraDeInicioTransAsignada = false;
+        FContinuarProceso = true;
+    }
+    MensajeDelProceso(QString());
+    GBarraDeAvance->SetMaxValue(pCantidadDeRegistros);
+    GBarraDeAvance->SetProgress(0);
+    FColorRojo = 0;
+    FColorVerde = 255;
+    ActualizarColor();
+    // Half of the run turns green into yellow, the other half yellow into
+    // red. A run without items has no steps.
+    FPasosDeColor = pCantidadDeRegistros > 0 ? 255.0 / (pCantidadDeRegistros / 2.0) : 0.0;
+    show();
+    QCoreApplication::processEvents();
+}
+
+void TFrmInfoP50::ActualizarColor() {
+    const int rojo = int(std::trunc(FColorRojo)) % 256;
+    const int verde = int(std::trunc(FColorVerde)) % 256;
+    GBarraDeAvance->SetForeColor(rojo + verde * 256);
+}
+
+void TFrmInfoP50::TerminarItem(bool setProgress, int progress) {
+    const QDateTime ahora = Ahora();
+    SetLabel(LUltimoTiempo, FormatUltimoTiempo(FHoraDeInicioItem.msecsTo(ahora)));
+    SetLabel(LTiempoTranscurrido, FormatTiempoTranscurrido(FHoraDeInicioTrans.msecsTo(ahora)));
+    GBarraDeAvance->SetProgress(setProgress ? progress : GBarraDeAvance->Progress() + 1);
+    const int maximo = GBarraDeAvance->MaxValue();
+    if (maximo > 0) {
+        const double ratio = double(GBarraDeAvance->Progress()) / maximo;
+        if (ratio <= 0.5) {
+            FColorRojo += FPasosDeColor;
+            if (FColorRojo > 255) FColorRojo = 255;
+        } else {
+            FColorVerde -= FPasosDeColor;
+            if (FColorVerde < 0) FColorVerde = 0;
+        }
+    }
+    ActualizarColor();
+}
+
+void TFrmInfoP50::ItemActualTerminado() {
+    TerminarItem(false, 0);
+}
+
+void TFrmInfoP50::EmpleadoActualTerminado() {
+    TerminarItem(false, 0);
+}
+
+void TFrmInfoP50::EmpleadoActualTerminado(int pInRegActu) {
+    TerminarItem(true, pInRegActu);
+}
+
+void TFrmInfoP50::Finalizar() {
+    SetLabel(LTiempoTranscurrido, FormatTiempoTranscurrido(FHoraDeInicioTrans.msecsTo(Ahora())));
+    MensajeDelProceso(QStringLiteral("PROCESO TERMINADO"));
+    BSalir->setEnabled(true);
+    BDetenerProceso->setEnabled(false);
+    GBarraDeAvance->SetForeColor(clBlue);
+}
+
+void TFrmInfoP50::BDetenerProcesoClick() {
+    MensajeDelProceso(QStringLiteral("DETENIENDO EL PROCESO..."));
+    FContinuarProceso = false;
+}
+
+void TFrmInfoP50::BSalirClick() {
+    Close();
+}
+
+void TFrmInfoP50::SBVerDetallesClick() {
+    FVerDetalles = !FVerDetalles;
+    Acomodar();
+}
+
+// Places the panels; the detail panels (PSuperior, PSuperior1) only while
+// the details are shown, the form and the statistics box shrinking by them.
+void TFrmInfoP50::Acomodar() {
+    PSuperior->setVisible(FVerDetalles);
+    PSuperior1->setVisible(FVerDetalles);
+    const int anchoInterior = kAncho - 2 * kMargen;
+    int y = kTituloGrupo;
+    if (FVerDetalles) {
+        PSuperior1->setGeometry(4, y, anchoInterior - 8, kAltoPSuperior1);
+        y += kAltoPSuperior1;
+    }
+    PInferior1->setGeometry(4, y, anchoInterior - 8, kAltoPInferior1);
+    y += kAltoPInferior1 + 4;
+    GBTiempos->setGeometry(kMargen, kMargen, anchoInterior, y);
+    int alto = kMargen + y;
+    if (FVerDetalles) {
+        PSuperior->setGeometry(kMargen, alto, anchoInterior, kAltoPSuperior);
+        alto += kAltoPSuperior;
+    }
+    PInferior->setGeometry(kMargen, alto, anchoInterior, kAltoPInferior);
+    alto += kAltoPInferior + kMargen;
+    setFixedSize(kAncho, alto);
+    FAlturaForma = alto;
+}

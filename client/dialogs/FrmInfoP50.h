@@ -1,0 +1,133 @@
+#pragma once
+// The process-progress window: the current item and its counter, the last
+// process message, the last error with an error count, the time of the last
+// item and of the whole run, and a gauge that goes from green through yellow
+// to red as the run advances. Its owner drives it item by item; the stop
+// button only silences further process messages.
+#include "Forms.h"
+
+#include <QDateTime>
+#include <QWidget>
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QToolButton;
+
+// The platform's gauge: a horizontal bar filled in proportion to Progress
+// over MaxValue, in ForeColor (a platform colour, $00BBGGRR).
+class TGauge : public QWidget {
+    Q_OBJECT
+public:
+    explicit TGauge(QWidget* parent = nullptr);
+    int MaxValue() const { return FMaxValue; }
+    void SetMaxValue(int v);
+    int Progress() const { return FProgress; }
+    void SetProgress(int v);
+    int ForeColor() const { return FForeColor; }
+    void SetForeColor(int c);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    int FMaxValue = 0;
+    int FProgress = 0;
+    int FForeColor = 0x0000FF00;
+};
+
+class TFrmInfoP50 : public TForm {
+    Q_OBJECT
+public:
+    VESTREL_COMPONENT(TFrmInfoP50)
+    explicit TFrmInfoP50(TComponent* owner = &Application, QWidget* parent = nullptr);
+    ~TFrmInfoP50() override;
+
+    // Platform colours used by the gauge.
+    static constexpr int clLime = 0x0000FF00;
+    static constexpr int clBlue = 0x00FF0000;
+
+    // ---- components ----------------------------------------------------
+    QGroupBox* GBTiempos = nullptr;
+    QWidget* PSuperior1 = nullptr;
+    QLabel* LUltimoTiempoTitulo = nullptr;
+    QLabel* LUltimoTiempo = nullptr;
+    QLabel* LTiempoTranscurridoTitulo = nullptr;
+    QLabel* LTiempoTranscurrido = nullptr;
+    QWidget* PInferior1 = nullptr;
+    TGauge* GBarraDeAvance = nullptr;
+    QWidget* PSuperior = nullptr;
+    QLabel* LMensaje = nullptr;
+    QLabel* LNombreItemActual = nullptr;
+    QLabel* LItemActual = nullptr;
+    QLabel* LMensajeDelProceso = nullptr;
+    QLabel* LUltimo = nullptr;
+    QLabel* LUltimoError = nullptr;
+    QLabel* LErrores = nullptr;
+    QLabel* LNumeroDeErroresProducidos = nullptr;
+    QWidget* PInferior = nullptr;
+    QToolButton* BDetenerProceso = nullptr;
+    QToolButton* BSalir = nullptr;
+    QToolButton* SBVerDetalles = nullptr;
+
+    // ---- the run ---------------------------------------------------------
+    void Inicializar(int pCantidadDeRegistros, bool pResetAll);
+    void NombreItemActual(const QString& Value);
+    void NombreItemActual(const QString& Value, int pInRegActu);
+    void EmpleadoActual(double pIdentificacion, const QString& pNombre);
+    void EmpleadoActual(double pIdentificacion, const QString& pNombre, int pInRegActu);
+    void ItemActualTerminado();
+    void EmpleadoActualTerminado();
+    void EmpleadoActualTerminado(int pInRegActu);
+    void MensajeDelProceso(const QString& Value);
+    void UltimoError(const QString& Value);
+    void Finalizar();
+
+    // ---- handlers --------------------------------------------------------
+    void FormCreate();
+    void BDetenerProcesoClick();
+    void BSalirClick();
+    void SBVerDetallesClick();
+
+    // State, for the owner and for checks.
+    bool ContinuarProceso() const { return FContinuarProceso; }
+    int ItemActual() const { return FItemActual; }
+    int ItemsAProcesar() const { return FItemsAProcesar; }
+    int NumeroDeErroresProducidos() const { return FNumeroDeErroresProducidos; }
+    bool VerDetalles() const { return FVerDetalles; }
+    double ColorRojo() const { return FColorRojo; }
+    double ColorVerde() const { return FColorVerde; }
+    double PasosDeColor() const { return FPasosDeColor; }
+
+    // The clock the window reads its times from (the local time by default).
+    static void SetClock(std::function<QDateTime()> clock);
+
+    // "1m:5s:30ms": minutes, seconds and milliseconds of a span, hours dropped.
+    static QString FormatUltimoTiempo(qint64 milliseconds);
+    // "0h:00m:00s": hours (of the day), minutes and seconds of a span.
+    static QString FormatTiempoTranscurrido(qint64 milliseconds);
+
+private:
+    void SetItemActual(int n);
+    void SetLabel(QLabel* label, const QString& text);
+    void TerminarItem(bool setProgress, int progress);
+    void ActualizarColor();
+    void Acomodar();
+    static QDateTime Ahora();
+
+    bool FContinuarProceso = false;
+    int FItemActual = 0;
+    int FItemsAProcesar = 0;
+    bool FHoraDeInicioTransAsignada = false;
+    QDateTime FHoraDeInicioTrans;
+    QDateTime FHoraDeInicioItem;
+    int FNumeroDeErroresProducidos = 0;
+    bool FVerDetalles = false;
+    int FAlturaForma = 0;
+    double FColorRojo = 0;
+    double FColorVerde = 255;
+    double FPasosDeColor = 0;
+};
+
+// The unit's form variable: the window of the run in progress, if any.
+extern TFrmInfoP50* FrmInfoP50;
