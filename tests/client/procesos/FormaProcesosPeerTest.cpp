@@ -127,6 +127,21 @@ TEST_F(FormaPeerTest, CompanyChangeAgainstThePeer) {
     EXPECT_EQ(qbeDs->RecordCount(), 0);
 }
 
+TEST_F(FormaPeerTest, HostConditionFirstQueryAndLaterQueriesKeepTheCompany) {
+    gStFiltroHost = "AND COD_EMPL > 1001";
+    qbeDs->SetCommandText("SELECT COD_EMPR, COD_EMPL, NOM_EMPL FROM BI_EMPLE WHERE COD_EMPL > 0");
+    for (const char* n : {"COD_EMPR", "COD_EMPL"}) qbeDs->AddField(n, TFieldType::ftFloat);
+    qbeDs->AddField("NOM_EMPL", TFieldType::ftString, 80);
+    Iniciar();
+    EXPECT_TRUE(ErroresMostrados().isEmpty()) << ErroresMostrados().join("|").toStdString();
+    ASSERT_TRUE(qbeDs->Active());
+    EXPECT_EQ(qbeDs->RecordCount(), 2);  // company 1, above 1001
+    // The next run of the query-by-example button keeps the company's condition.
+    forma->KSDBQbe1->Kquery("");
+    EXPECT_EQ(qbeDs->RecordCount(), 3);
+    for (qbeDs->First(); !qbeDs->Eof(); qbeDs->Next()) EXPECT_EQ(qbeDs->FieldByName("COD_EMPR")->AsInteger(), 1);
+}
+
 TEST_F(FormaPeerTest, LoginPaths) {
     const struct {
         const char* name;
