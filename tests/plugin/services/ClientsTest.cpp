@@ -14,7 +14,10 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUuid>
+#include <atomic>
 #include <functional>
+#include <httplib.h>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace HTTPRIOControllerLibrary;
@@ -420,4 +423,124 @@ TEST_F(Clients, KeyedStoreOperationsCarryTheirKeyInTheBody) {
     EXPECT_EQ(names, (QStringList{"DETAIL=1", "EMPRESA=1", "HEADER=1"}));
     // A null key is sent as nil, and the store refuses it.
     EXPECT_THROW(SMTOMServiceManager::GetIMTOMServiceManager(false, peers->StoreUrl())->GetFileFromNativeStorageW(nullptr), ERemotableException);
+}
+
+// What each header object writes arrives at the service unchanged: same
+// elements, same order, same texts (markup and accents included).
+TEST_F(Clients, HeadersArriveAsWritten) {
+    const QString odd = QStringLiteral("&<>\"ñ <FILE>x</FILE>");
+    const QByteArray doc("%PDF-1.4 headers");
+    struct Case {
+        const char* what;
+        TSoapPeer* peer;
+        QString op;
+        QStringList header;
+        std::function<void()> call;
+    };
+    const QString url = peers->ManagerUrl();
+    const std::vector<Case> cases = {
+        {"DocuWare", peers->Integration.get(), "LoadInIntegrationServer",
+         {"EMPRESA=3", "USUARIO=" + odd, "DOCUMENTO=123456789012345", "GUID=G1", "FLUJO=4", "NOMBRE=" + odd, "TIPO=5"},
+         [&] {
+             MTOMClientLibrary::THTTPrioDocuWareClientObject c;
+             c.KEY().Empresa = 3; c.KEY().Usuario = odd; c.KEY().Documento = 123456789012345.0; c.KEY().GUID = "G1";
+             c.KEY().Flujo = 4; c.KEY().Nombre = odd; c.KEY().Tipo = 5;
+             c.LoadInIntegrationServer(doc, url);
+         }},
+        {"Orfeo serial", peers->Integration.get(), "LoadInSGDServerWithSerial",
+         {"RADICADO=20240000101", "EXPEDIENTE=E1", "IDENTIFICACION=1001", "USUARIO=U", "EMPRESA=1", "TIPO=2", "FLUJO=3",
+          "GUID=G2", "NOMBRE=" + odd, "ASUNTO=" + odd},
+         [&] {
+             THTTPrioOrfeoClientObject f;
+             f.URLHTTPRIO = url;
+             f.SERIAL().Radicado = "20240000101"; f.SERIAL().Expediente = "E1"; f.SERIAL().Identificacion = 1001;
+             f.SERIAL().Usuario = "U"; f.SERIAL().Empresa = 1; f.SERIAL().Tipo = 2; f.SERIAL().Flujo = 3; f.SERIAL().Guid = "G2";
+             f.SERIAL().FileName = odd; f.SERIAL().Asunto = odd;
+             f.LoadInSGDServerWithSerial(doc);
+         }},
+        {"Orfeo search", peers->Integration.get(), "ViewListSerialsByDependency",
+         {"TIPORADICADO=1", "TIPO=2", "INICIO=01/01/2024", "FINAL=" + odd, "DEPENDENCIA=3", "SUBSERIE=4", "SERIE=5"},
+         [&] {
+             THTTPrioOrfeoBrowseObject f;
+             f.URLHTTPRIO = url;
+             f.KEY().TipoRadicado = 1; f.KEY().Tipo = 2; f.KEY().Inicio = "01/01/2024"; f.KEY().Fin = odd;
+             f.KEY().Dependencia = 3; f.KEY().SubSerie = 4; f.KEY().Serie = 5;
+             f.ViewListSerialsByDependency();
+         }},
+        {"Orfeo case file", peers->Integration.get(), "GetInfoExpedienteBySerie",
+         {"RADICADO=20240000101", "EXPEDIENTE=" + odd, "IDENTIFICADOR=I9"},
+         [&] {
+             THTTPrioOrfeoBrowseObject f;
+             f.URLHTTPRIO = url;
+             f.SKEY().Radicado = 20240000101.0; f.SKEY().Expediente = odd; f.SKEY().Identificador = "I9";
+             f.GetInfoExpedienteBySerie();
+         }},
+        {"EnterOnline", peers->Integration.get(), "LoadInIntegrationServer",
+         {"EMPRESA=1", "DOCUMENTO=1001", "USUARIO=U", "FLUJO=2", "IDTIPO=3", "TIPO=T", "NOMBRE=" + odd, "CODIGO=C", "GUID=G3",
+          "TRANSACTION=TR", "CONTAINER=CT", "NEGOCIO=N", "EVENTO=" + odd, "DOCNAME=D", "DOCTYPE=4"},
+         [&] {
+             THTTPrioEnterOnlineClientObject f;
+             f.URL = url;
+             auto& k = f.KEY();
+             k.Empresa = 1; k.Identificacion = 1001; k.Usuario = "U"; k.Flujo = 2; k.IdTipo = 3; k.Tipo = "T"; k.FileName = odd;
+             k.Codigo = "C"; k.GUID = "G3"; k.Transaction = "TR"; k.Container = "CT"; k.Negocio = "N"; k.Evento = odd;
+             k.DocName = "D"; k.DocType = 4;
+             f.LoadInIntegrationServer(doc);
+         }},
+        {"store detail", peers->Store.get(), "DropFileOnNativeStorage", {"EMPRESA=7", "KEY=8", "CURRENT=9"},
+         [&] {
+             MTOMClientLibrary::TMTOMDBStoreNativeObject s;
+             s.URL = peers->StoreUrl();
+             s.INFO().EMPRESA = 7; s.INFO().KEY = 8; s.INFO().CURRENT = 9;
+             s.DropFileOnNativeStorage();
+         }},
+    };
+    for (const Case& c : cases) {
+        c.peer->Reset();
+        c.call();
+        const QJsonObject r = c.peer->LastRecord(c.op);
+        EXPECT_EQ(r.value("error").toString(), QString()) << c.what;
+        EXPECT_EQ(TSoapPeer::HeaderOf(r), c.header) << c.what;
+    }
+}
+
+// An environment proxy is never used for loopback; redirects are not
+// followed; a cookie set by one answer is not sent with the next call.
+TEST_F(Clients, TransportRules) {
+    qputenv("http_proxy", "http://127.0.0.1:1");
+    qputenv("HTTP_PROXY", "http://127.0.0.1:1");
+    THTTPrioClientObject q;
+    q.URLHTTPRIO = peers->ManagerUrl();
+    EXPECT_EQ(q.GetInterfaceInstalledOnServer(), 2);
+    qunsetenv("http_proxy");
+    qunsetenv("HTTP_PROXY");
+
+    httplib::Server odd;
+    std::atomic<int> cookiesSeen{0};
+    std::atomic<int> hits{0};
+    const std::string target = peers->ManagerUrl().toStdString();
+    odd.Post("/redirect", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(target, 307); });
+    odd.Post("/cookie", [&](const httplib::Request& req, httplib::Response& res) {
+        ++hits;
+        if (req.has_header("Cookie")) ++cookiesSeen;
+        res.set_header("Set-Cookie", "session=abc; Path=/");
+        res.status = 500;
+        res.set_content("<html/>", "text/html");
+    });
+    const int port = odd.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { odd.listen_after_bind(); });
+    peers->Integration->Reset();
+    THTTPrioClientObject r;
+    r.URLHTTPRIO = QStringLiteral("http://127.0.0.1:%1/redirect").arg(port);
+    EXPECT_EQ(r.GetInterfaceInstalledOnServer(), -1);
+    EXPECT_TRUE(peers->Integration->Records().isEmpty());
+    THTTPrioOrfeoClientObject c;
+    c.URLHTTPRIO = QStringLiteral("http://127.0.0.1:%1/cookie").arg(port);
+    c.GetInfoSerialToUploadFile();
+    c.GetInfoSerialToUploadFile();
+    odd.stop();
+    serving.join();
+    EXPECT_EQ(hits.load(), 2);
+    EXPECT_EQ(cookiesSeen.load(), 0);
+    EXPECT_EQ(c.SALIDA().CODIGO_SALIDA(), -1);
 }
