@@ -1,0 +1,177 @@
+// The progress window: gauge colours, counters, times, errors, stop and exit.
+#include "dialogs/FrmInfoP50.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class FrmInfoP50Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        now = QDateTime(QDate(2026, 1, 1), QTime(8, 0, 0));
+        TFrmInfoP50::SetClock([this] { return now; });
+        form = std::make_unique<TFrmInfoP50>(nullptr);
+    }
+    void TearDown() override {
+        form.reset();
+        TFrmInfoP50::SetClock({});
+    }
+    QDateTime now;
+    std::unique_ptr<TFrmInfoP50> form;
+};
+
+TEST_F(FrmInfoP50Test, GaugeRunsFromGreenThroughYellowToRed) {
+    struct Case {
+        int items;
+        std::vector<int> colours;  // after each item, $00BBGGRR
+    } cases[] = {
+        {4, {0x00FF7F, 0x00FFFF, 0x007FFF, 0x0000FF}},
+        {3, {0x00FFAA, 0x0055AA, 0x0000AA}},  // red stops at 170: the first half is one item
+        {1, {0x000000}},
+        {2, {0x00FFFF, 0x0000FF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.items);
+        form->Inicializar(c.items, true);
+        EXPECT_EQ(form->GBarraDeAvance->ForeColor(), 0x00FF00);
+        EXPECT_EQ(form->GBarraDeAvance->MaxValue(), c.items);
+        for (size_t i = 0; i < c.colours.size(); ++i) {
+            form->EmpleadoActual(double(i + 1), "Adjuntando......");
+            form->EmpleadoActualTerminado();
+            EXPECT_EQ(form->GBarraDeAvance->ForeColor(), c.colours[i]) << "item " << i + 1;
+            EXPECT_EQ(form->GBarraDeAvance->Progress(), int(i + 1));
+        }
+        form->Finalizar();
+        EXPECT_EQ(form->GBarraDeAvance->ForeColor(), TFrmInfoP50::clBlue);
+    }
+    EXPECT_EQ(form->PasosDeColor(), 255.0);
+}
+
+TEST_F(FrmInfoP50Test, RunWithoutItemsDividesNothing) {
+    form->Inicializar(0, true);
+    EXPECT_EQ(form->PasosDeColor(), 0.0);
+    EXPECT_EQ(form->LItemActual->text(), "0 de 0");
+    form->ItemActualTerminado();
+    EXPECT_EQ(form->ColorRojo(), 0.0);
+    EXPECT_EQ(form->ColorVerde(), 255.0);
+    EXPECT_EQ(form->GBarraDeAvance->ForeColor(), 0x00FF00);
+    form->Finalizar();
+    EXPECT_EQ(form->LMensajeDelProceso->text(), "PROCESO TERMINADO");
+}
+
+TEST_F(FrmInfoP50Test, InitialisationResetsTheRun) {
+    form->Inicializar(5, true);
+    form->UltimoError("falla");
+    form->Finalizar();
+    form->Inicializar(3, true);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->LItemActual->text(), "0 de 3");
+    EXPECT_EQ(form->LNumeroDeErroresProducidos->text(), "0");
+    EXPECT_EQ(form->LUltimoError->text(), "");
+    EXPECT_EQ(form->LUltimoTiempo->text(), "00m:00s:00ms");
+    EXPECT_EQ(form->LTiempoTranscurrido->text(), "0h:00m:00s");
+    EXPECT_FALSE(form->BSalir->isEnabled());
+    EXPECT_TRUE(form->BDetenerProceso->isEnabled());
+    EXPECT_TRUE(form->ContinuarProceso());
+    EXPECT_EQ(form->LMensajeDelProceso->text(), "");
+}
+
+TEST_F(FrmInfoP50Test, CountersAndItemTexts) {
+    form->Inicializar(10, true);
+    form->NombreItemActual("uno");
+    EXPECT_EQ(form->LNombreItemActual->text(), "uno");
+    EXPECT_EQ(form->LItemActual->text(), "1 de 10");
+    form->NombreItemActual("dos");
+    EXPECT_EQ(form->LItemActual->text(), "2 de 10");
+    form->NombreItemActual("siete", 7);
+    EXPECT_EQ(form->LItemActual->text(), "7 de 10");
+    form->EmpleadoActual(79.6, "ANA");
+    EXPECT_EQ(form->LNombreItemActual->text(), "80   ANA");
+    EXPECT_EQ(form->LItemActual->text(), "8 de 10");
+    form->EmpleadoActual(1001, "Adjuntando......", 3);
+    EXPECT_EQ(form->LNombreItemActual->text(), "1001   Adjuntando......");
+    EXPECT_EQ(form->LItemActual->text(), "3 de 10");
+    form->EmpleadoActualTerminado(6);
+    EXPECT_EQ(form->GBarraDeAvance->Progress(), 6);
+}
+
+TEST_F(FrmInfoP50Test, ItemAndRunTimes) {
+    form->Inicializar(3, true);
+    form->NombreItemActual("a");
+    now = now.addMSecs(65030);
+    form->ItemActualTerminado();
+    EXPECT_EQ(form->LUltimoTiempo->text(), "1m:5s:30ms");
+    EXPECT_EQ(form->LTiempoTranscurrido->text(), "0h:01m:05s");
+    form->NombreItemActual("b");
+    now = now.addSecs(2 * 3600 + 7);
+    form->ItemActualTerminado();
+    EXPECT_EQ(form->LUltimoTiempo->text(), "0m:7s:0ms");
+    EXPECT_EQ(form->LTiempoTranscurrido->text(), "2h:01m:12s");
+    now = now.addSecs(60);
+    form->Finalizar();
+    EXPECT_EQ(form->LTiempoTranscurrido->text(), "2h:02m:12s");
+    EXPECT_EQ(TFrmInfoP50::FormatUltimoTiempo(3600000 + 1), "0m:0s:1ms");
+}
+
+TEST_F(FrmInfoP50Test, ErrorsNameTheCurrentItemAndCount) {
+    form->Inicializar(2, true);
+    form->NombreItemActual("T");
+    form->UltimoError("M");
+    EXPECT_EQ(form->LUltimoError->text(), "T: M");
+    EXPECT_EQ(form->LNumeroDeErroresProducidos->text(), "1");
+    form->UltimoError("N");
+    EXPECT_EQ(form->NumeroDeErroresProducidos(), 2);
+    form->UltimoError("");
+    EXPECT_EQ(form->LUltimoError->text(), "");
+    EXPECT_EQ(form->NumeroDeErroresProducidos(), 2);
+}
+
+TEST_F(FrmInfoP50Test, StopSilencesMessagesAndFinishEnablesExit) {
+    form->Inicializar(2, true);
+    form->MensajeDelProceso("Verificando archivos adjuntos en Sistema.....");
+    EXPECT_EQ(form->LMensajeDelProceso->text(), "Verificando archivos adjuntos en Sistema.....");
+    form->BDetenerProceso->click();
+    EXPECT_FALSE(form->ContinuarProceso());
+    EXPECT_EQ(form->LMensajeDelProceso->text(), "DETENIENDO EL PROCESO...");
+    form->MensajeDelProceso("otro");
+    form->Finalizar();
+    EXPECT_EQ(form->LMensajeDelProceso->text(), "DETENIENDO EL PROCESO...");
+    EXPECT_TRUE(form->BSalir->isEnabled());
+    EXPECT_FALSE(form->BDetenerProceso->isEnabled());
+    form->BSalir->click();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FrmInfoP50Test, DetailsToggleHidesThePanelsAndShrinksTheForm) {
+    form->Inicializar(1, true);
+    ASSERT_TRUE(form->VerDetalles());
+    const int alto = form->height();
+    const int altoGrupo = form->GBTiempos->height();
+    const int panel = form->PSuperior->height();
+    const int panel1 = form->PSuperior1->height();
+    form->SBVerDetalles->click();
+    EXPECT_FALSE(form->VerDetalles());
+    EXPECT_FALSE(form->PSuperior->isVisible());
+    EXPECT_FALSE(form->PSuperior1->isVisible());
+    EXPECT_EQ(form->height(), alto - panel - panel1);
+    EXPECT_EQ(form->GBTiempos->height(), altoGrupo - panel1);
+    form->SBVerDetalles->click();
+    EXPECT_TRUE(form->PSuperior->isVisible());
+    EXPECT_EQ(form->height(), alto);
+    EXPECT_EQ(form->GBTiempos->height(), altoGrupo);
+}
+
+TEST_F(FrmInfoP50Test, CaptionsOfTheWindow) {
+    EXPECT_EQ(form->Caption(), "Información del Proceso");
+    EXPECT_EQ(form->GBTiempos->title(), " Estadísticas ");
+    EXPECT_EQ(form->BDetenerProceso->text(), "Detener Proceso");
+    EXPECT_EQ(form->BSalir->text(), "&Salir");
+    EXPECT_EQ(form->SBVerDetalles->text(), "&Ver Detalles");
+    EXPECT_EQ(form->LErrores->text(), "Número de errores producidos:");
+}
+
+}  // namespace
