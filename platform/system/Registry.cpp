@@ -41,6 +41,15 @@ QString Normalize(QString key) {
     return parts.join(QLatin1Char('\\'));
 }
 
+// A key exists when its section does, or when a key below it does (a hive
+// written by hand may list only the leaves).
+bool HiveHasKey(const TIniFile& hive, const QString& path) {
+    if (hive.SectionExists(path)) return true;
+    for (const QString& s : hive.ReadSections())
+        if (s.startsWith(path + QLatin1Char('\\'), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 }  // namespace
 
 QString RegistryHiveFile(HKEY root) {
@@ -61,7 +70,7 @@ QString TRegistry::Absolute(const QString& key) const {
 bool TRegistry::OpenKey(const QString& key, bool canCreate) {
     const QString path = Absolute(key);
     TIniFile hive(RegistryHiveFile(RootKey));
-    if (!path.isEmpty() && !hive.SectionExists(path)) {
+    if (!path.isEmpty() && !HiveHasKey(hive, path)) {
         if (!canCreate) return false;
         // Creating a key creates its parents, as the registry does.
         const QStringList parts = path.split(QLatin1Char('\\'));
@@ -80,14 +89,14 @@ bool TRegistry::OpenKeyReadOnly(const QString& key) { return OpenKey(key, false)
 
 bool TRegistry::KeyExists(const QString& key) const {
     const QString path = Absolute(key);
-    return path.isEmpty() || TIniFile(RegistryHiveFile(RootKey)).SectionExists(path);
+    return path.isEmpty() || HiveHasKey(TIniFile(RegistryHiveFile(RootKey)), path);
 }
 
 bool TRegistry::DeleteKey(const QString& key) {
     const QString path = Absolute(key);
     if (path.isEmpty()) return false;
     TIniFile hive(RegistryHiveFile(RootKey));
-    if (!hive.SectionExists(path)) return false;
+    if (!HiveHasKey(hive, path)) return false;
     for (const QString& s : hive.ReadSections())
         if (s.compare(path, Qt::CaseInsensitive) == 0 || s.startsWith(path + QLatin1Char('\\'), Qt::CaseInsensitive))
             hive.EraseSection(s);

@@ -36,6 +36,16 @@ TEST_F(RegistryTest, ValuesPersistAndNamesIgnoreCase) {
     EXPECT_EQ(reg.ReadString("CusVerK"), "");
 }
 
+TEST_F(RegistryTest, HandWrittenHiveWithOnlyLeafKeys) {
+    WriteFile("registry/HKCU.ini", "; set by the suite's menu\n[ZiRizUruzUve\\Sesion]\nCusVerK=abc\n");
+    TRegistry reg;
+    EXPECT_TRUE(reg.KeyExists("ZiRizUruzUve"));
+    ASSERT_TRUE(reg.OpenKey("ZIRIZURUZUVE\\SESION", false));
+    EXPECT_EQ(reg.ReadString("cusverk"), "abc");
+    reg.WriteString("CusVerK", "");
+    EXPECT_EQ(ReadFile("registry/HKCU.ini"), QByteArray("; set by the suite's menu\n[ZiRizUruzUve\\Sesion]\nCusVerK=\n"));
+}
+
 TEST_F(RegistryTest, RelativeKeysOpenBelowTheCurrentOne) {
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey("Software", true));
