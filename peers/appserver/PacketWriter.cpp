@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 
 TColumnType ColumnTypeFromDecl(const QString& declared) {
@@ -151,6 +152,19 @@ QByteArray WritePacket(sqlite3* db, TStatement& st, const TPacketOptions& option
             c.meta.key = keys.contains(o, Qt::CaseInsensitive);
             for (const TTableColumn& mc : mainColumns)
                 if (mc.name.compare(o, Qt::CaseInsensitive) == 0) c.meta.required = mc.notNull;
+        }
+    }
+
+    // Field names are unique in a packet: a repeated column name (a join's
+    // "SELECT *") gets "_1", "_2"... as the platform's providers do.
+    {
+        QSet<QString> used;
+        for (int i = 0; i < n; ++i) {
+            const QString base = cols[size_t(i)].meta.name;
+            QString name = base;
+            for (int suffix = 1; used.contains(name.toUpper()); ++suffix) name = base + QLatin1Char('_') + QString::number(suffix);
+            used.insert(name.toUpper());
+            cols[size_t(i)].meta.name = name;
         }
     }
 

@@ -88,6 +88,14 @@ TEST_F(ProvidersTest, DeclaredTypesGiveFieldKinds) {
     EXPECT_EQ(e.fields[1].size, 3);
     EXPECT_EQ(e.fields[2].type, T::ftFloat);
     EXPECT_EQ(e.rows[0][1], QVariant(QString("xyz")));
+    // Repeated column names are made unique.
+    const TDataPacket j = Temporal("SELECT * FROM GN_RADJU r JOIN GN_ADJUN a ON a.COD_EMPR = r.COD_EMPR AND "
+                                   "a.RAD_CONT = r.RAD_CONT WHERE r.COD_EMPR = 1 AND r.RAD_CONT = 1");
+    QStringList names;
+    for (const TFieldMeta& f : j.fields) names << f.name.toUpper();
+    EXPECT_EQ(names.count("COD_EMPR"), 1);
+    EXPECT_EQ(names.count("COD_EMPR_1"), 1);
+    EXPECT_EQ(names.removeDuplicates(), 0);
 }
 
 TEST_F(ProvidersTest, ScratchProviderRunsOnlyOneReadOnlySelect) {
