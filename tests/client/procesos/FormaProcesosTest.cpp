@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <memory>
 
 using namespace FormaProcesos;
@@ -201,6 +202,7 @@ struct HandOffCase {
     QString error;        // the message handed to the error library ("" none)
     bool consumidos;      // both hand-off values are blank afterwards
 };
+void PrintTo(const HandOffCase& c, std::ostream* os) { *os << c.name; }
 
 class HandOffTest : public FormaProcesosTest, public ::testing::WithParamInterface<HandOffCase> {};
 
@@ -353,6 +355,7 @@ struct PermisoFormaCase {
     bool aceptaHabilitado, tipoA, terminada;
     QString mensaje;
 };
+void PrintTo(const PermisoFormaCase& c, std::ostream* os) { *os << c.name; }
 
 class PermisoFormaTest : public FormaProcesosTest, public ::testing::WithParamInterface<PermisoFormaCase> {};
 
@@ -419,6 +422,7 @@ struct EstadoFormaCase {
     bool traza;
     TColor color;
 };
+void PrintTo(const EstadoFormaCase& c, std::ostream* os) { *os << c.name; }
 
 class EstadoFormaTest : public FormaProcesosTest, public ::testing::WithParamInterface<EstadoFormaCase> {};
 

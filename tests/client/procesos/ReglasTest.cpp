@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace FormaProcesos;
 
@@ -23,6 +24,7 @@ struct PermisoCase {
     bool tipoA;
     std::optional<bool> botones;  // after PEjePerm; nullopt = left as they are
 };
+void PrintTo(const PermisoCase& c, std::ostream* os) { *os << c.name; }
 
 class PermisosTest : public ::testing::TestWithParam<PermisoCase> {};
 
@@ -63,6 +65,7 @@ struct EstadoCase {
     QString texto;
     std::optional<TColor> color;
 };
+void PrintTo(const EstadoCase& c, std::ostream* os) { *os << c.name; }
 
 class EstadoTest : public ::testing::TestWithParam<EstadoCase> {};
 

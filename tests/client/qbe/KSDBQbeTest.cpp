@@ -5,6 +5,7 @@
 #include "dataset/DBClient.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <memory>
 
 namespace {
@@ -37,6 +38,7 @@ struct KqueryCase {
     QString consulta;
     QString esperado;
 };
+void PrintTo(const KqueryCase& c, std::ostream* os) { *os << c.name; }
 
 class KqueryTextTest : public KSDBQbeTest, public ::testing::WithParamInterface<KqueryCase> {};
 

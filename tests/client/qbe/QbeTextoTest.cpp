@@ -3,6 +3,7 @@
 #include "controls/KSDBQbeTexto.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace KDBQBE;
 
@@ -15,6 +16,7 @@ struct AnalisisCase {
     bool join, alias, biEmple, nmContr;
     QStringList campos;  // only checked with a join
 };
+void PrintTo(const AnalisisCase& c, std::ostream* os) { *os << c.name; }
 
 class AnalizarComandoTest : public ::testing::TestWithParam<AnalisisCase> {};
 
@@ -69,6 +71,7 @@ struct KqueryCase {
     QString consulta;
     QString esperado;
 };
+void PrintTo(const KqueryCase& c, std::ostream* os) { *os << c.name; }
 
 class ArmarKqueryTest : public ::testing::TestWithParam<KqueryCase> {};
 
@@ -101,6 +104,7 @@ struct FiltroCase {
     QString tabla, columna, valor;
     QString esperado;
 };
+void PrintTo(const FiltroCase& c, std::ostream* os) { *os << c.name; }
 
 class AgregarFiltroTest : public ::testing::TestWithParam<FiltroCase> {};
 
