@@ -765,6 +765,7 @@ void TDataSet::DataEvent(TDataEvent event, TField* field) {
         FPendingChange = true;
         return;
     }
+    if (FDataSources.empty()) return;
     auto sources = FDataSources;
     for (auto* ds : sources) ds->NotifyEvent(event, field);
 }

@@ -1,0 +1,151 @@
+// Opens a provider of 100,000 rows through the application-server peer and
+// walks it, then runs the same SELECT directly on the peer's SQLite file;
+// prints both times and their ratio (best of a few runs each).
+//   bench_dataset [--rows N] [--runs N]
+#include "DBClient.h"
+#include "DCOMConnection.h"
+#include "PeerDb.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const char* kSelect = "SELECT ID, NOM, CIU, VAL, FEC, COD FROM BENCH_ROWS ORDER BY ID";
+
+void Fill(const QString& file, int rows) {
+    {
+        QSqlDatabase db = OpenPeerDatabase(file, QStringLiteral("bench_fill"));
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("CREATE TABLE BENCH_ROWS (ID INTEGER NOT NULL PRIMARY KEY, NOM VARCHAR(40), "
+                              "CIU CHAR(10), VAL FLOAT, FEC DATETIME, COD SMALLINT)"));
+        db.transaction();
+        q.prepare(QStringLiteral("INSERT INTO BENCH_ROWS VALUES (?, ?, ?, ?, ?, ?)"));
+        for (int i = 1; i <= rows; ++i) {
+            q.addBindValue(i);
+            q.addBindValue(QStringLiteral("Empleado numero %1").arg(i));
+            q.addBindValue(QStringLiteral("CIU%1").arg(i % 50).leftJustified(10));
+            q.addBindValue(i * 1.25);
+            q.addBindValue(QStringLiteral("2024-%1-%2 08:30:00")
+                               .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                               .arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+            q.addBindValue(i % 100);
+            if (!q.exec()) {
+                std::fprintf(stderr, "insert failed: %s\n", qPrintable(q.lastError().text()));
+                std::exit(2);
+            }
+        }
+        db.commit();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_fill"));
+}
+
+double Best(int runs, const std::function<void()>& f) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int rows = 100000, runs = 3;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--rows")) rows = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--runs")) runs = args[i + 1].toInt();
+    }
+    QTemporaryDir dir;
+    qputenv("VESTREL_ROOT", dir.path().toUtf8());
+    const QString dbFile = dir.filePath(QStringLiteral("bench.sqlite"));
+    Fill(dbFile, rows);
+
+    QProcess peer;
+    peer.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("appserver_peer")));
+    peer.setArguments({QStringLiteral("--db"), dbFile, QStringLiteral("--port"), QStringLiteral("0"),
+                       QStringLiteral("--root"), dir.path()});
+    peer.start();
+    QByteArray out;
+    QElapsedTimer wait;
+    wait.start();
+    while (!out.contains('\n') && wait.elapsed() < 30000 && peer.state() != QProcess::NotRunning) {
+        peer.waitForReadyRead(200);
+        out += peer.readAllStandardOutput();
+    }
+    if (!out.startsWith("PORT ")) {
+        std::fprintf(stderr, "appserver_peer did not start\n");
+        return 2;
+    }
+
+    // Direct: the same statement on the file, every value read.
+    double sink = 0;
+    const double direct = Best(runs, [&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_direct"));
+            db.setDatabaseName(dbFile);
+            db.open();
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.exec(QString::fromLatin1(kSelect));
+            while (q.next())
+                for (int c = 0; c < 6; ++c) sink += q.value(c).isValid() ? 1 : 0;
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench_direct"));
+    });
+
+    // Through the provider: open, walk, read every field.
+    TDCOMConnection conn(nullptr, QStringLiteral("DCOMCnction"));
+    conn.SetServerName(QStringLiteral("KVestrel.KVestrelDmr"));
+    conn.Open();
+    int walked = 0;
+    double openMs = 1e300;
+    const double dataset = Best(runs, [&] {
+        TClientDataSet cds(nullptr);
+        cds.Name = QStringLiteral("CdsBench");
+        cds.ProviderName = QStringLiteral("DtsPTemporal");
+        cds.SetRemoteServer(&conn);
+        cds.SetCommandText(QString::fromLatin1(kSelect));
+        QElapsedTimer ot;
+        ot.start();
+        cds.Open();
+        openMs = std::min(openMs, ot.nsecsElapsed() / 1e6);
+        walked = 0;
+        const int n = cds.FieldCount();
+        for (cds.First(); !cds.Eof(); cds.Next()) {
+            for (int c = 0; c < n; ++c) sink += cds.Fields()[c]->Value().isValid() ? 1 : 0;
+            ++walked;
+        }
+        cds.Close();
+    });
+    // The part of the open that is the server call itself (query, transfer, decoding).
+    const double call = Best(runs, [&] {
+        TParams none;
+        TDataPacket p = conn.AppServer().GetRecords(QStringLiteral("DtsPTemporal"), none.ToValues(), QString::fromLatin1(kSelect));
+        sink += double(p.rows.size());
+    });
+    peer.kill();
+    peer.waitForFinished(5000);
+
+    if (walked != rows) {
+        std::fprintf(stderr, "walked %d rows of %d\n", walked, rows);
+        return 1;
+    }
+    std::printf("rows %d, runs %d (checksum %.0f)\n", rows, runs, sink);
+    std::printf("direct SELECT on the SQLite file: %.1f ms\n", direct);
+    std::printf("provider open and walk:           %.1f ms (open %.1f ms)\n", dataset, openMs);
+    std::printf("of which the provider call:       %.1f ms\n", call);
+    std::printf("dataset ratio %.2f (target 3)\n", dataset / direct);
+    return 0;
+}
