@@ -83,15 +83,14 @@ std::vector<TProviderDef> BuildCatalogue() {
          {{"P_COD_EMPR", T::ftSmallint}, {"P_COD_USUA", T::ftString}},
          "", {}, false, true},
 
-        // ... and those indexed by the person's identification (key values
-        // starting with company and identification).
+        // ... and those the owner index (GN_IADJU) gives for the person.
         {"SPrvdrInfoIndexados",
          "SELECT a.COD_EMPR, a.RAD_CONT, a.ADJ_CONT, a.ADJ_NOMB, a.ADJ_GUID, r.RAD_TABL, r.PRO_CODI, p.NOM_PROG, a.TIP_DOCU\n"
          "  FROM GN_ADJUN a JOIN GN_RADJU r ON r.COD_EMPR = a.COD_EMPR AND r.RAD_CONT = a.RAD_CONT\n"
          "  LEFT JOIN GN_PROGR p ON p.PRO_CODI = r.PRO_CODI\n"
          " WHERE a.COD_EMPR = :P_COD_EMPR\n"
-         "   AND (r.RAD_LLAV = CONCAT(:P_COD_EMPR, '_', CAST(:P_KEY_INDX AS INTEGER))\n"
-         "        OR r.RAD_LLAV LIKE CONCAT(:P_COD_EMPR, '_', CAST(:P_KEY_INDX AS INTEGER), '\\_%') ESCAPE '\\')\n"
+         "   AND EXISTS (SELECT 1 FROM GN_IADJU i WHERE i.COD_EMPR = a.COD_EMPR AND i.RAD_CONT = a.RAD_CONT\n"
+         "                  AND i.KEY_INDX = :P_KEY_INDX)\n"
          "   AND EXISTS (SELECT 1 FROM GN_UEMPR u WHERE u.COD_EMPR = a.COD_EMPR AND UPPER(u.COD_USUA) = UPPER(:P_COD_USUA))\n"
          " ORDER BY a.RAD_CONT, a.ADJ_CONT",
          {{"P_COD_USUA", T::ftString}, {"P_KEY_INDX", T::ftFloat}, {"P_COD_EMPR", T::ftSmallint}},

@@ -237,13 +237,14 @@ TEST_F(ProvidersTest, AttachmentProvidersFindTheirFiles) {
                  "(77, 3, 'BI_EMPLE', 'NMEMPLE', '77_40011')");
     peer.ExecSql("INSERT INTO GN_ADJUN (COD_EMPR, RAD_CONT, ADJ_CONT, ADJ_NOMB) VALUES "
                  "(77, 1, 1, 'a.pdf'), (77, 1, 2, 'b.pdf'), (77, 2, 1, 'c.pdf'), (77, 3, 1, 'd.pdf')");
+    peer.ExecSql("INSERT INTO GN_IADJU (COD_EMPR, RAD_CONT, KEY_INDX) VALUES (77, 1, 4001), (77, 2, 4001), (77, 3, 40011)");
     using T = TFieldType;
     auto rows = [&](const char* provider, std::vector<TParamValue> params) {
         return Server().GetRecords(provider, params, {}).rows.size();
     };
     EXPECT_EQ(rows("SPrvdrGnAdjun", {{"P_COD_EMPR", 77, T::ftSmallint}, {"P_COD_PROG", QString("NMEMPLE"), T::ftString}}), 3u);
     EXPECT_EQ(rows("SPrvdrGnAdjun", {{"P_COD_EMPR", 77, T::ftSmallint}, {"P_COD_PROG", QString("BIEMPDO"), T::ftString}}), 1u);
-    // The person's own group and his document's group; 40011 is another person.
+    // The groups the owner index gives for the person; 40011 is another person.
     EXPECT_EQ(rows("SPrvdrInfoIndexados", {{"P_COD_USUA", QString("CONSULTA"), T::ftString},
                                            {"P_KEY_INDX", 4001.0, T::ftFloat},
                                            {"P_COD_EMPR", 77, T::ftSmallint}}),
