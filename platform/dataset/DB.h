@@ -186,6 +186,7 @@ public:
 private:
     friend class TDataSet;
     std::vector<TField*> FList;
+    const TDataSet* FDataSet = nullptr;
 };
 
 // ---------------------------------------------------------------------------

@@ -80,6 +80,16 @@ void TDBEdit::focusOutEvent(QFocusEvent* e) {
     });
 }
 
+// --- text ------------------------------------------------------------------------
+
+TDBText::TDBText(TComponent* owner, QWidget* parent) : QLabel(parent), TComponent(owner) {
+    if (parent) SetOwnerDeletes(false);
+    FLink.OnDataChange = [this] {
+        TField* f = FLink.Field();
+        setText(f ? f->DisplayText() : QString());
+    };
+}
+
 // --- memo ------------------------------------------------------------------------
 
 TDBMemo::TDBMemo(TComponent* owner, QWidget* parent) : QPlainTextEdit(parent), TComponent(owner) {

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -38,6 +39,21 @@ protected:
 
 private:
     void ShowField();
+    TDBControlLink FLink;
+};
+
+// A label that shows a field's display text.
+class TDBText : public QLabel, public TComponent {
+public:
+    VESTREL_COMPONENT(TDBText)
+    explicit TDBText(TComponent* owner = nullptr, QWidget* parent = nullptr);
+    TDataSource* DataSource() const { return FLink.DataSource(); }
+    void SetDataSource(TDataSource* ds) { FLink.SetDataSource(ds); }
+    QString DataField() const { return FLink.FieldName(); }
+    void SetDataField(const QString& f) { FLink.SetFieldName(f); }
+    TField* Field() const { return FLink.Field(); }
+
+private:
     TDBControlLink FLink;
 };
 

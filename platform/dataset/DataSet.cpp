@@ -33,7 +33,7 @@ int CompareValues(const TField* f, const QVariant& a, const QVariant& b) {
 
 }  // namespace
 
-TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner) { FFields.FDataSet = this; }
 
 TDataSet::~TDataSet() {
     auto sources = FDataSources;

@@ -475,7 +475,8 @@ TField* TFields::FindField(const QString& name) const {
 
 TField* TFields::FieldByName(const QString& name) const {
     if (auto* f = FindField(name)) return f;
-    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    const QString prefix = FDataSet && !FDataSet->Name.isEmpty() ? FDataSet->Name + QStringLiteral(": ") : QString();
+    throw EDatabaseError(prefix + QStringLiteral("Field '%1' not found").arg(name));
 }
 
 int TFields::IndexOf(const TField* f) const {

@@ -3,6 +3,7 @@
 // and blob values are base64; dates yyyymmdd, times hh:nn:sszzz).
 #include "DBClient.h"
 #include <QFile>
+#include <memory>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -100,14 +101,15 @@ QString TClientDataSet::XMLData() const {
     w.writeEmptyElement(QStringLiteral("PARAMS"));
     w.writeEndElement();  // METADATA
     w.writeStartElement(QStringLiteral("ROWDATA"));
+    // One converter per column, to bring each value to the column's own form.
+    std::vector<std::unique_ptr<TField>> probes;
+    for (const auto& m : FColumns) probes.push_back(std::make_unique<TField>(nullptr, m.type));
     for (const auto& r : FRows) {
         w.writeEmptyElement(QStringLiteral("ROW"));
         for (size_t c = 0; c < FColumns.size(); ++c) {
             const QVariant& v = r.v.value(int(c));
             if (VarIsClear(v)) continue;
-            // The field's own form first (a packet may carry other kinds).
-            TField probe(nullptr, FColumns[c].type);
-            const QVariant canon = probe.FromStorage(v);
+            const QVariant canon = probes[c]->FromStorage(v);
             if (!canon.isValid()) continue;
             w.writeAttribute(FColumns[c].name, ValueText(FColumns[c], canon));
         }

@@ -85,6 +85,16 @@ TEST_F(ControlsFixture, ComboShowsTheListedValueAndWritesTheChoice) {
     ds.Cancel();
 }
 
+TEST_F(ControlsFixture, TextLabelFollowsTheRecord) {
+    TDBText label;
+    label.SetDataField("NOM");
+    EXPECT_EQ(label.text(), "") << "no data source: nothing to show";
+    label.SetDataSource(&src);
+    EXPECT_EQ(label.text(), "Ana");
+    ds.Next();
+    EXPECT_EQ(label.text(), "Beto");
+}
+
 TEST_F(ControlsFixture, MemoShowsTheWholeText) {
     TDBMemo memo;
     memo.SetDataField("OBS");

@@ -74,7 +74,12 @@ TEST_F(DataSetFixture, WalksForwardAndBackWithBofAndEof) {
     ds.First();
     ds.GotoBookmark(b);
     EXPECT_EQ(ds.RecNo(), 3);
-    EXPECT_THROW(ds.FieldByName("NOPE"), EDatabaseError);
+    try {
+        ds.FieldByName("NOPE");
+        FAIL() << "found a field that does not exist";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "cdsPeople: Field 'NOPE' not found");
+    }
 }
 
 TEST_F(DataSetFixture, EmptyDatasetIsBofAndEof) {
