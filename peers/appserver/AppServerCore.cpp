@@ -75,6 +75,22 @@ void EnsureArgs(QVariantList& args, int n) {
     while (args.size() < n) args.append(QVariant());
 }
 
+// The arguments as the call recording keeps them: the login's opaque values
+// (request elements 0 and 2) are never kept, only whether they were given.
+QJsonArray RecordedArgs(const QString& method, const QVariantList& args) {
+    if (method.compare(QLatin1String("ProgramLogin"), Qt::CaseInsensitive) != 0 || args.isEmpty() ||
+        !VarIsArray(args[0]))
+        return VariantListToJson(args);
+    QVariantList copy = args;
+    QVariantList request = copy[0].toList();
+    for (int i : {0, 2})
+        if (i < request.size())
+            request[i] = VarIsClear(request[i]) || request[i].toString().isEmpty() ? QVariant(QString())
+                                                                                   : QVariant(QStringLiteral("***"));
+    copy[0] = request;
+    return VariantListToJson(copy);
+}
+
 }  // namespace
 
 QString CommaText(const QStringList& items) {
@@ -140,7 +156,7 @@ QJsonObject TAppServerPeer::HandleCall(const QJsonObject& request) {
         const QString method = request.value(QLatin1String("method")).toString();
         QVariantList args = JsonToVariantList(request.value(QLatin1String("args")));
         QJsonObject rec;
-        rec.insert(QStringLiteral("args"), request.value(QLatin1String("args")));
+        rec.insert(QStringLiteral("args"), RecordedArgs(method, args));
         Record(method, rec);
         const QVariant result = Call(method, args);
         QJsonObject o;

@@ -6,7 +6,7 @@
 // "PORT <n>", written once the classes are registered and requests are served.
 // The database file is created with the suite's schema and seed data when new.
 // Routes: see platform/remote/RemoteAppServer.h; test hooks:
-//   GET  /__calls              every call received (method and arguments)
+//   GET  /__calls              every call received (method and arguments; the login's opaque values are masked)
 //   POST /__calls/clear
 //   POST /__login  {"user":"X","result":2}      scripted login answer (no result: back to the stored one)
 //   POST /__raise  {"method":"EjecutarSQL","class":"EDatabaseError","message":"..."}  (no class: clear)

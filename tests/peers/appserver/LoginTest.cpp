@@ -2,6 +2,7 @@
 #include "Variant.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
 
 namespace {
 
@@ -40,6 +41,14 @@ TEST_F(LoginTest, KnownUserGetsTheSixteenResults) {
     EXPECT_EQ(res[13], QVariant(QString("dd/MM/yyyy")));
     EXPECT_EQ(res[14].metaType().id(), QMetaType::Short);
     EXPECT_EQ(res[15], QVariant(false));
+
+    // The call recording never keeps the opaque login values.
+    const QJsonArray calls = peer.CallsOf("ProgramLogin");
+    ASSERT_EQ(calls.size(), 1);
+    const QByteArray recorded = QJsonDocument(calls).toJson();
+    EXPECT_FALSE(recorded.contains("opaque-A"));
+    EXPECT_FALSE(recorded.contains("opaque-B"));
+    EXPECT_TRUE(recorded.contains("10.0.0.7"));
 }
 
 TEST_F(LoginTest, AnswersFollowTheUserRows) {
