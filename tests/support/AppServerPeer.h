@@ -34,7 +34,10 @@ public:
     QString DbFile() const { return FDbFile; }
 
     // Test hooks of the peer.
-    QJsonArray Calls();                         // {"method", "args"|"provider"...} in arrival order
+    // Calls in arrival order: {"method", "args"} for late-bound methods (the
+    // login's opaque values masked as "***"), {"method":"GetRecords", "provider",
+    // "commandText", "params"}, {"method":"ApplyUpdates", "provider", "delta", "maxErrors"}.
+    QJsonArray Calls();
     QJsonArray CallsOf(const QString& method);  // only those of one method (case-insensitive)
     void ClearCalls();
     void ScriptLogin(const QString& user, int result);
