@@ -3,9 +3,37 @@
 // it in. Its show handler runs at the end of construction (the form is
 // visible from creation): it sets the program code and then runs the
 // process-form ancestor's session start.
+//
+// On top of the process form it shows, in four tabs, the attachments of the
+// current company: programs, one person found by identification number,
+// staff requisitions with their candidates, and event types. A company
+// change reads the company's service addresses, asks which document
+// system is installed and shows the tabs and trees that system allows.
 #include "FormaProcesos.h"
+#include "VestrelNodes.h"
+
+#include <QIcon>
+#include <QList>
+#include <functional>
+#include <memory>
 
 class QEvent;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class SClientDataSet;
+class TDataSet;
+
+namespace MTOMClientLibrary {
+class TMTOMDBStoreNativeObject;
+}
+namespace HTTPRIOControllerLibrary {
+class THTTPrioClientObject;
+}
 
 class TFrmVestrel : public TFrmFormaProcesos {
     Q_OBJECT
@@ -13,6 +41,96 @@ public:
     VESTREL_COMPONENT(TFrmVestrel)
     explicit TFrmVestrel(TComponent* owner = &Application);
     ~TFrmVestrel() override;
+
+    // Answers of the installed-system question.
+    enum : int { kDocuWare = 2, kOrfeo = 3, kSadda = 4, kEnterOnline = 5 };
+
+    // ---- components -----------------------------------------------------------
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TbShtProgramas = nullptr;
+    QWidget* TbShtIdentificacion = nullptr;
+    QWidget* TbShtRequisiciones = nullptr;
+    QWidget* TbShtTiposEventos = nullptr;
+    QTreeWidget* VirtualStringTree = nullptr;
+    QTreeWidget* TreeViewFuncionario = nullptr;
+    QTreeWidget* TreeViewRequisicion = nullptr;
+    QTreeWidget* TreeViewEventos = nullptr;
+    QLineEdit* EdtIdentificacion = nullptr;
+    QToolButton* SpdBttnBrowse = nullptr;
+    QToolButton* SpdBttnLoadFile = nullptr;
+    // Tree pictures by image index (0 to 3).
+    QList<QIcon> ImageListArbol;
+
+    // Popup menus of the trees and their items.
+    QMenu* PppMnOpciones = nullptr;
+    QAction* VistaPreviaFile = nullptr;
+    QAction* EliminarAdjunto = nullptr;
+    QAction* CargarenGestorDocumental = nullptr;
+    QAction* LimpiarAdjuntosHuerfanos = nullptr;
+    QMenu* PopupMenuEmpleados = nullptr;
+    QAction* MenuItemVista = nullptr;
+    QAction* MenuItemEliminar = nullptr;
+    QAction* MenuItemCarga = nullptr;
+    QAction* CargarTodosGestorDocumental = nullptr;
+    QMenu* PopupMenuRequisicion = nullptr;
+    QAction* CargarGestorDocumental = nullptr;
+    QMenu* PopupMenuEventos = nullptr;
+    QAction* CargarAnexosEventos = nullptr;
+    QAction* CargarAnexoEventos = nullptr;
+
+    // ---- state ------------------------------------------------------------------
+    bool FBoProxy = false;
+    QString FURLService;
+    QString FURLHTTPRIO;
+    bool FServiceOnline = false;
+    int FHandler = 0;
+    bool FBoInterface = false;
+    std::unique_ptr<HTTPRIOControllerLibrary::THTTPrioClientObject> FHTTPRIODBStoreNativeObject;
+    std::unique_ptr<MTOMClientLibrary::TMTOMDBStoreNativeObject> FMTOMDBStoreNativeObject;
+
+    // ---- handlers -------------------------------------------------------------------
+    void cmbEmpresaChange(TComponent* Sender) override;
+    void VirtualStringTreeExpanding(QTreeWidgetItem* Node, bool& AllowExpansion);
+    void VirtualStringTreeClick(TComponent* Sender);
+    void TreeViewRequisicionExpanding(QTreeWidgetItem* Node, bool& AllowExpansion);
+    void TreeViewEventosExpanding(QTreeWidgetItem* Node, bool& AllowExpansion);
+    void SpdBttnBrowseClick(TComponent* Sender);
+
+    // ---- services ---------------------------------------------------------------------
+    void LoadMTOMServiceURL();
+    void LoadHTTPRIOServiceURL();
+    void CheckServiceOnline();
+    void FGetInterfaceInstalledOnServer();
+    void OpenProgramFilterByInterface();
+
+    // ---- trees --------------------------------------------------------------------------
+    void FillProgramsByPermmissions();
+    void FillRequisicionesPersonal();
+    void FillTiposEventosEnterOnline();
+    void FillFilesByProgramToUpload(const TRecVestrel& pRec, TTreeNode* Node);
+    void FillRequisicionesByGrupo(const TRecGnGrsel& pRec, TTreeNode* Node);
+    void FillInscritosRequisicion(const TRecSlReqpe& pRec, TTreeNode* Node);
+    void FillProgramasByEvento(const TRecNmTeent& pRec, TTreeNode* Node);
+    TTreeNode* AddParentNode();
+    TTreeNode* AddParentNodeGrupo();
+    TTreeNode* AddParentNodeEvento();
+    TTreeNode* AddFileNode(TTreeNode* Node);
+    TTreeNode* AddFileNodeByEvento(TTreeNode* Node, double CodEmpl);
+    TTreeNode* AddRequisicionNodeByGrupo(TTreeNode* Node);
+    TTreeNode* AddInscritoRequisicionNode(TTreeNode* Node);
+
+    // ---- person search --------------------------------------------------------------------
+    void FillInfoFilesByEmployee();
+    bool FBoExisteBiodata();
+    bool FBoExisteReclutamiento();
+    bool FBoFillNodesByEmployeeIndex(TTreeNode* vNodo);
+    void FillNodesByEmployee(TTreeNode* vNodo);
+    TTreeNode* AddEmployeeFileNode(TTreeNode* vNodo, TDataSet* pInfoData);
+
+    // The tab page is shown in PageControl1.
+    bool TabVisible(QWidget* page) const;
+    // The file part of a stored attachment name: after the last "\" or ":".
+    static QString FilePart(const QString& name);
 
 protected:
     // The show handler: program code "KVestrel", then the session start.
@@ -25,6 +143,12 @@ protected:
 
 private:
     void FillParent();
+    void CrearArbolesYMenus();
+    void SetTabVisible(QWidget* page, bool visible);
+    TTreeNode* NewNode(int imageIndex, TTreeNode::TData data, const QString& text);
+    bool ExistePersona(const QString& tabla);
+    // The progress window of a person search over `ds`, one row at a time.
+    void RecorrerConProgreso(SClientDataSet* ds, const std::function<void()>& porFila);
 };
 
 // The main form of the loaded module; null before load and after unload.
