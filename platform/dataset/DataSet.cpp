@@ -217,7 +217,6 @@ void TDataSet::FieldChanged(TField* f) {
     if (AutoCalcFields && f->FieldKind == TFieldKind::fkData && FSlotCount > FDataSlots &&
         (FState == dsEdit || FState == dsInsert))
         CalculateRecord(FEditRec);
-    DataEvent(deFieldChange, f);
 }
 
 void TDataSet::CalculateRecord(TRecordData& rec) {

@@ -443,8 +443,11 @@ void TField::Assign(const QVariant& stored) {
     FPending = previous;
     FDataSet->StoreSlot(this, stored);
     if (!calcState) {
-        if (OnChange) OnChange(this);
+        // The record is modified and recalculated first, so a change handler
+        // sees calculated values that match and may set some of its own.
         FDataSet->FieldChanged(this);
+        if (OnChange) OnChange(this);
+        FDataSet->DataEvent(deFieldChange, this);
     }
 }
 

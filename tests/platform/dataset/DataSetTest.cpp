@@ -235,6 +235,24 @@ TEST(DataSetCalc, CalculatedFieldsAreCachedPerRecordAndFollowEdits) {
     EXPECT_THROW(sum->SetAsInteger(1), EDatabaseError) << "only in the calculation";
 }
 
+TEST(DataSetCalc, AChangeHandlerSeesFreshCalculatedValuesAndMaySetOne) {
+    TClientDataSet ds(nullptr);
+    ds.AddField("COD", TFieldType::ftInteger);
+    TField* doble = ds.AddField("DOBLE", TFieldType::ftInteger, 0, TFieldKind::fkCalculated);
+    TField* nombre = ds.AddField("NOMBRE", TFieldType::ftString, 20, TFieldKind::fkCalculated);
+    ds.OnCalcFields = [](TDataSet* d) { d->FieldByName("DOBLE")->SetAsInteger(d->FieldByName("COD")->AsInteger() * 2); };
+    int seen = -1;
+    ds.FieldByName("COD")->OnChange = [&](TField*) {
+        seen = doble->AsInteger();
+        nombre->SetAsString("Nombre " + ds.FieldByName("COD")->AsString());
+    };
+    ds.CreateDataSet();
+    ds.Insert();
+    ds.FieldByName("COD")->SetAsInteger(21);
+    EXPECT_EQ(seen, 42);
+    EXPECT_EQ(nombre->AsString(), "Nombre 21");
+}
+
 TEST(DataSetCalc, LookupFieldsAndAParameterBufferThatIsNeverPosted) {
     TClientDataSet cities(nullptr);
     cities.FieldDefs.Add("COD_CIUD", TFieldType::ftInteger);
