@@ -271,6 +271,16 @@ TEST(ClientDataSetMemory, DataCopiesAndXmlRoundTrip) {
     EXPECT_EQ(b.RecordCount(), 2);
     EXPECT_EQ(b.ChangeCount(), 0);
 
+    const QString xml = a.XMLData();
+    for (const char* piece : {"<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>",
+                              "<FIELD attrname=\"COD\" fieldtype=\"i2\"/>",
+                              "<FIELD attrname=\"NOM\" fieldtype=\"string.uni\" WIDTH=\"20\"/>",
+                              "<FIELD attrname=\"FIJ\" fieldtype=\"string\" SUBTYPE=\"FixedChar\" WIDTH=\"3\"/>",
+                              "<FIELD attrname=\"MEM\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>",
+                              "<ROW COD=\"1\" NOM=\"Año &lt;&amp;&gt;&quot;\" FIJ=\"A  \" FEC=\"20240229T23:59:58000\"",
+                              "OK=\"TRUE\"", "<ROW COD=\"2\"/>"})
+        EXPECT_TRUE(xml.contains(QString::fromUtf8(piece))) << piece << "\n" << xml.toStdString();
+
     QTemporaryDir dir;
     const QString file = dir.filePath("datos.xml");
     a.SaveToFile(file);
