@@ -127,6 +127,18 @@ TEST_F(PeerFixture, ParametersTravelInOrderOfAppearanceWithARepeatedName) {
     EXPECT_EQ(got.join(','), "2,3");
 }
 
+TEST_F(PeerFixture, FetchParamsAsksTheProviderForItsParameters) {
+    auto ds = Make("CdsGnEmpre", "DtsGnEmpre");
+    ds->FetchParams();
+    ASSERT_EQ(ds->Params.Count(), 1);
+    EXPECT_EQ(ds->Params[0].Name, "PSM_COD_EMPR");
+    EXPECT_EQ(ds->Params[0].DataType, TFieldType::ftSmallint);
+    ds->Params[0].SetAsSmallInt(2);
+    ds->Open();
+    EXPECT_EQ(ds->RecordCount(), 1);
+    EXPECT_EQ(ds->FieldByName("INI_EMPR")->AsString(), "ANDI");
+}
+
 TEST_F(PeerFixture, AServerErrorKeepsItsClass) {
     auto ds = Make("CdsTemporal", "DtsPTemporal", "DELETE FROM GN_EMPRE");
     EXPECT_THROW(ds->Open(), EDatabaseError);
