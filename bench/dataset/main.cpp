@@ -146,6 +146,8 @@ int main(int argc, char** argv) {
     std::printf("direct SELECT on the SQLite file: %.1f ms\n", direct);
     std::printf("provider open and walk:           %.1f ms (open %.1f ms)\n", dataset, openMs);
     std::printf("of which the provider call:       %.1f ms\n", call);
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        std::printf("note: TZ is not set, so every local date-time conversion re-reads /etc/localtime\n");
     std::printf("dataset ratio %.2f (target 3)\n", dataset / direct);
     return 0;
 }
