@@ -232,29 +232,19 @@ protected:
     }
 };
 
-namespace {
-
 class TGridDelegate : public QStyledItemDelegate {
 public:
     explicit TGridDelegate(TDBGrid* g) : QStyledItemDelegate(g), FGrid(g) {}
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (FGrid->OnDrawColumnCell) {
-            const bool current = FGrid->DataSet() && index.row() == FGrid->DataSet()->DisplayCurrentRow();
-            bool handled = false;
-            Application.Run([&] {
-                FGrid->OnDrawColumnCell(p, option.rect, index.row(), index.column(), current);
-                handled = true;
-            });
-            if (handled) return;
-        }
+        Application.Run([&] { FGrid->DrawColumnCell(p, option, index); });
+    }
+    void PaintDefault(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
         QStyledItemDelegate::paint(p, option, index);
     }
 
 private:
     TDBGrid* FGrid;
 };
-
-}  // namespace
 
 TDataSetModel::TDataSetModel(TDBGrid* grid) : FGrid(grid) {}
 
@@ -342,7 +332,8 @@ TDBGrid::TDBGrid(TComponent* owner, QWidget* parent) : QTableView(parent), TComp
     FModel = std::make_unique<TDataSetModel>(this);
     FLink = std::make_unique<TGridLink>(this);
     setModel(FModel.get());
-    setItemDelegate(new TGridDelegate(this));
+    FDelegate = new TGridDelegate(this);
+    setItemDelegate(FDelegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -408,6 +399,23 @@ TColumn TDBGrid::VisibleColumn(int i) const {
 TField* TDBGrid::SelectedField() const {
     const QModelIndex cur = currentIndex();
     return FModel->FieldAt(cur.isValid() ? cur.column() : 0);
+}
+
+bool TDBGrid::IsCurrentRow(int row) const {
+    TDataSet* ds = DataSet();
+    return ds && row == ds->DisplayCurrentRow();
+}
+
+void TDBGrid::DrawColumnCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (OnDrawColumnCell) {
+        OnDrawColumnCell(p, option.rect, index.row(), index.column(), IsCurrentRow(index.row()));
+        return;
+    }
+    DefaultDrawColumnCell(p, option, index);
+}
+
+void TDBGrid::DefaultDrawColumnCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) {
+    FDelegate->PaintDefault(p, option, index);
 }
 
 void TDBGrid::SyncCurrentRow() {

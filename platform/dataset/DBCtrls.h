@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <functional>
 #include <memory>
@@ -176,8 +177,14 @@ public:
     int VisibleColumnCount() const;
     TColumn VisibleColumn(int i) const;
 
-    // Paints one data cell; the default paints the cell's text.
+    // Paints one data cell; when set it replaces the default painting.
     std::function<void(QPainter*, const QRect&, int row, int column, bool current)> OnDrawColumnCell;
+    // Paints one data cell (row: the displayed row, record number row + 1):
+    // OnDrawColumnCell when set, else the default painting. Derived grids
+    // override it and may call DefaultDrawColumnCell.
+    virtual void DrawColumnCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index);
+    void DefaultDrawColumnCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index);
+    bool IsCurrentRow(int row) const;
 
 private:
     friend class TDataSetModel;
@@ -185,6 +192,7 @@ private:
     void SyncCurrentRow();
     std::unique_ptr<TGridLink> FLink;
     std::unique_ptr<TDataSetModel> FModel;
+    class TGridDelegate* FDelegate = nullptr;
     std::vector<TColumn> FColumns;
     bool FSyncing = false;
 };

@@ -137,6 +137,20 @@ TEST_F(ControlsFixture, GridModelFollowsTheDataset) {
     EXPECT_EQ(m->rowCount(), 0);
 }
 
+TEST_F(ControlsFixture, GridPaintsThroughItsCellHook) {
+    TDBGrid grid;
+    grid.SetDataSource(&src);
+    grid.resize(400, 200);
+    std::vector<std::pair<int, bool>> painted;  // row, current
+    grid.OnDrawColumnCell = [&](QPainter*, const QRect&, int row, int column, bool current) {
+        if (column == 0) painted.push_back({row, current});
+    };
+    ds.Last();
+    grid.grab();
+    ASSERT_EQ(painted.size(), 2u);
+    for (const auto& [row, current] : painted) EXPECT_EQ(current, row == 1) << row;
+}
+
 TEST_F(ControlsFixture, GridColumnsChooseFieldsTitlesAndColours) {
     TDBGrid grid;
     grid.Columns() = {{"NOM", "Nombre", 120, true, QColor(Qt::gray), false}, {"COD", "", -1, true, {}, true}};
