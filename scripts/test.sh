@@ -16,3 +16,10 @@ if [[ "${VESTREL_SKIP_SANITIZE:-}" != 1 ]]; then
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   (cd "$here/build-asan" && ctest --output-on-failure -j"$jobs" --timeout 600)
 fi
+
+# The answer reader and the base64 decoder under libFuzzer, for a bounded time.
+if [[ "${VESTREL_SKIP_FUZZ:-}" != 1 ]]; then
+  FUZZ_SECONDS="${FUZZ_SECONDS:-30}" "$here/scripts/fuzz.sh" > "$here/build/fuzz.log" 2>&1 \
+    || { tail -50 "$here/build/fuzz.log"; echo "fuzzing found a fault"; exit 1; }
+  grep -E '^(==|Done)' "$here/build/fuzz.log"
+fi
