@@ -21,31 +21,6 @@ const QString kProducto = QStringLiteral("CorvanE Lumora;UCorvaneDBgrid;1.0");
 
 }  // namespace
 
-// Paints every data cell of the grid: the form's own drawing first, then the
-// row and column colours and the value.
-class TCorvaneDelegate : public QStyledItemDelegate {
-public:
-    explicit TCorvaneDelegate(TCorvaneDBgrid* g) : QStyledItemDelegate(g), FGrid(g) {}
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        TDataSet* ds = FGrid->DataSet();
-        const bool current = ds && index.row() == ds->DisplayCurrentRow();
-        Application.Run([&] {
-            if (FGrid->OnDrawColumnCell) FGrid->OnDrawColumnCell(p, option.rect, index.row(), index.column(), current);
-            const TColumn col = FGrid->VisibleColumn(index.column());
-            const auto colores = FGrid->CellColors(index.row() + 1, col.Color, current);
-            p->save();
-            p->fillRect(option.rect, colores.Fill);
-            p->setPen(colores.Text.isValid() ? colores.Text : option.palette.color(QPalette::Text));
-            p->drawText(option.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                        index.data(Qt::DisplayRole).toString());
-            p->restore();
-        });
-    }
-
-private:
-    TCorvaneDBgrid* FGrid;
-};
-
 // The title row: the grid's own title styles while link mode is on.
 class TCorvaneDBgrid::THeader : public QHeaderView {
 public:
@@ -82,7 +57,6 @@ private:
 };
 
 TCorvaneDBgrid::TCorvaneDBgrid(TComponent* AOwner, QWidget* parent) : TDBGrid(AOwner, parent) {
-    setItemDelegate(new TCorvaneDelegate(this));
     auto* cabecera = new THeader(this);
     setHorizontalHeader(cabecera);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -92,6 +66,21 @@ TCorvaneDBgrid::TCorvaneDBgrid(TComponent* AOwner, QWidget* parent) : TDBGrid(AO
 
 TCorvaneDBgrid::~TCorvaneDBgrid() {
     if (horizontalHeader()) horizontalHeader()->viewport()->removeEventFilter(this);
+}
+
+void TCorvaneDBgrid::DrawColumnCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) {
+    // The form's own drawing runs first; then the row and column colours
+    // and the value.
+    const bool current = IsCurrentRow(index.row());
+    if (OnDrawColumnCell) OnDrawColumnCell(p, option.rect, index.row(), index.column(), current);
+    const TColumn col = VisibleColumn(index.column());
+    const auto colores = CellColors(index.row() + 1, col.Color, current);
+    p->save();
+    p->fillRect(option.rect, colores.Fill);
+    p->setPen(colores.Text.isValid() ? colores.Text : option.palette.color(QPalette::Text));
+    p->drawText(option.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                index.data(Qt::DisplayRole).toString());
+    p->restore();
 }
 
 bool TCorvaneDBgrid::IsReservedColor(const QColor& c) {

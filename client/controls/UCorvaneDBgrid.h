@@ -71,11 +71,12 @@ public:
     static QString DecodificarParametros(const QString& digitos);
     static constexpr int kDesplazamiento = 100;
 
+    void DrawColumnCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    friend class TCorvaneDelegate;
     class THeader;
     QStringList FCampos, FPaths;
     bool FVincular = false;
