@@ -551,6 +551,14 @@ TEST_F(FormaProcesosTest, CloseReportsTheExitAndSwallowsErrors) {
     EXPECT_FALSE(gLsDigiflags);
 }
 
+TEST_F(FormaProcesosTest, ResizeCentresTheButtonPanel) {
+    for (int ancho : {640, 901}) {
+        forma->resize(ancho, 400);
+        forma->FormResize(forma.get());
+        EXPECT_EQ(forma->PnlOkCancel->x(), (ancho - forma->PnlOkCancel->width()) / 2) << ancho;
+    }
+}
+
 TEST_F(FormaProcesosTest, SizeLimits) {
     forma->CambiarTamano(500, 800);
     EXPECT_EQ(forma->MaxHeight(), 482);
