@@ -85,6 +85,7 @@ TFrmVestrel::TFrmVestrel(TComponent* owner) : TFrmFormaProcesos(owner) {
     NotasCorvane->TituloForma = Caption();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     CrearArbolesYMenus();
+    ConectarAcciones();
     // The data module's datasets work over this form's connection; the
     // query-by-example button and the export source use its empty query.
     if (DtmVestrel) {

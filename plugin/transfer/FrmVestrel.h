@@ -14,6 +14,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 
@@ -126,6 +127,38 @@ public:
     bool FBoFillNodesByEmployeeIndex(TTreeNode* vNodo);
     void FillNodesByEmployee(TTreeNode* vNodo);
     TTreeNode* AddEmployeeFileNode(TTreeNode* vNodo, TDataSet* pInfoData);
+
+    // ---- attachment actions (FrmVestrelAcciones.cpp) -------------------------------
+    // Popup handlers get the menu, click handlers the menu item that sent them.
+    void PppMnOpcionesPopup(QObject* Sender);
+    void PopupMenuEventosPopup(QObject* Sender);
+    void VistaPreviaFileClick(QObject* Sender);
+    void EliminarAdjuntoClick(QObject* Sender);
+    void LimpiarAdjuntosHuerfanosClick(QObject* Sender);
+    void CargarenGestorDocumentalClick(QObject* Sender);
+    void CargarTodosGestorDocumentalClick(QObject* Sender);
+    void CargarGestorDocumentalClick(QObject* Sender);
+    // Fetches the attachment's bytes and writes them to the file; false (with
+    // a message) when there are none or the file cannot be written.
+    bool InternalTaskDownload(const TKEYGnAdjun& pInfo, const QString& P_FILENAME);
+    // Drops the attachment from the store; false (with the store's text) when refused.
+    bool InternalTaskDelete(const TKEYGnAdjun& pInfo);
+    void ExecuteFileInterfaceWithDocuWare(TTreeNode* Node);
+    void ExecuteFileInterfaceWithOrfeo(TTreeNode* Node);
+    void ExecuteFileInterfaceWithSadda(TTreeNode* Node);
+    void ExecuteFileInterfaceWithEnterOnline(TTreeNode* Node);
+    void ExecuteAllFilesInterfaceWithOrfeo(TTreeNode* Node);
+    void ExecuteAllFilesInterfaceWithSadda(TTreeNode* Node);
+    void ExecuteAllFilesInterfaceWithEnterOnline(TTreeNode* Node);
+    void FillListFilesToInterface(const TRecSlReqpe& pRec);
+    bool FBoGetStatusFileOnDetailTable(TTreeNode* vNodo);
+    // The attachment array (bounds 0 to 9) handed to a transaction form.
+    static QVariantList ArregloAdjunto(const TKEYGnAdjun& k, double owner, bool orfeo);
+    // The preview file for a stored attachment name: its last component in
+    // the session's private preview folder; "" for a name that has none.
+    static QString RutaVistaPrevia(const QString& nombre);
+    // Binds the popup menus and their items to the handlers above.
+    void ConectarAcciones();
 
     // The tab page is shown in PageControl1.
     bool TabVisible(QWidget* page) const;

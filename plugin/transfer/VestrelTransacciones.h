@@ -1,0 +1,48 @@
+#pragma once
+// What the main form hands a document system's transaction form (Orfeo,
+// SADDA, EnterOnline) and reads back from it. Each system's module registers
+// a maker for its data module and form; a system without one ends its
+// transfer with the message for an interface that is not available.
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+
+class TFrmVestrel;
+
+class ITransaccionDMS {
+public:
+    virtual ~ITransaccionDMS() = default;
+
+    // Fields the main form sets (each form uses those it has).
+    QString FURLHTTPRIO;
+    QString FURLMTOM;
+    bool FBoPROXY = false;
+    bool FAdjuntar = false;
+    int FEMPRESA = 0;
+    QString FUSUARIO;
+    double FRESPONSABLE = 0;
+    QString FASUNTO;
+    QString FTITULO;
+    // What the Orfeo form leaves: the filing number (0 when none came back).
+    double FRADICADO = 0;
+
+    // The system's data module: OpenDataForIntegration with the company.
+    virtual void OpenDataForIntegration(int CodEmpr) = 0;
+    virtual void LimpiarListaArchivos() = 0;
+    virtual void AdicionarAdjunto(QVariantList& adjunto) = 0;
+    virtual void GetDataInformacionGUI(QVariantList& datos) { (void)datos; }
+    // Shows the form modally; answers its modal result.
+    virtual int ShowModal() = 0;
+};
+
+enum class TFormaTransaccion { Orfeo, Sadda, EnterOnline, EnterOnlineBloque };
+
+using TCrearTransaccion = std::function<std::unique_ptr<ITransaccionDMS>(TFormaTransaccion, TFrmVestrel* owner)>;
+
+// The maker of the transaction forms; empty until a system's module sets it.
+// A maker that answers null for a form means that form is not available.
+TCrearTransaccion& FabricaTransacciones();
+
+// The text of a transfer to a system whose interface is not available.
+extern const QString kInterfaceNoImplementada;  // "Interface Documental(SGD) No Implementada.."
