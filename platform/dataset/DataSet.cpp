@@ -109,6 +109,7 @@ void TDataSet::BindFields(const std::vector<TFieldMeta>& columns) {
         if (!f->FDefault && f->FieldKind == TFieldKind::fkData) persistentData = true;
 
     std::vector<TField*> list;
+    std::vector<TField*> unused;
     if (persistentData) {
         for (auto* f : FFields.FList) {
             if (f->FDefault || f->FieldKind != TFieldKind::fkData) continue;
@@ -151,10 +152,7 @@ void TDataSet::BindFields(const std::vector<TFieldMeta>& columns) {
             list.push_back(f);
         }
         for (auto* o : olds)
-            if (o) {
-                o->FDataSet = nullptr;
-                delete o;
-            }
+            if (o) unused.push_back(o);
     }
     int calc = 0;
     for (auto* f : FFields.FList)
@@ -163,6 +161,12 @@ void TDataSet::BindFields(const std::vector<TFieldMeta>& columns) {
             if (!persistentData) list.push_back(f);
         }
     FFields.FList = list;
+    // Default fields that no column took are freed only once the list no
+    // longer holds them.
+    for (auto* o : unused) {
+        o->FDataSet = nullptr;
+        delete o;
+    }
     FColumns = columns;
     FDataSlots = int(columns.size());
     FSlotCount = FDataSlots + calc;
