@@ -171,9 +171,21 @@ QString TFrmInfoP50::FormatTiempoTranscurrido(qint64 ms) {
         .arg(segundos, 2, 10, QLatin1Char('0'));
 }
 
+// A changed label is painted at once while painting is due; in between it
+// is painted with the next round of the event loop. A long run of quick
+// items thus paints about 25 times a second instead of once per item.
 void TFrmInfoP50::SetLabel(QLabel* label, const QString& text) {
     label->setText(text);
-    label->repaint();
+    if (FPintarAhora)
+        label->repaint();
+    else
+        label->update();
+}
+
+bool TFrmInfoP50::PintadoVencido() {
+    if (FUltimoPintado.isValid() && FUltimoPintado.elapsed() < kIntervaloPintadoMs) return false;
+    FUltimoPintado.restart();
+    return true;
 }
 
 void TFrmInfoP50::SetItemActual(int n) {
@@ -186,6 +198,7 @@ void TFrmInfoP50::NombreItemActual(const QString& Value) {
 }
 
 void TFrmInfoP50::NombreItemActual(const QString& Value, int pInRegActu) {
+    FPintarAhora = PintadoVencido();
     SetLabel(LNombreItemActual, Value);
     SetItemActual(pInRegActu);
     FHoraDeInicioItem = Ahora();
@@ -193,7 +206,7 @@ void TFrmInfoP50::NombreItemActual(const QString& Value, int pInRegActu) {
         FHoraDeInicioTrans = FHoraDeInicioItem;
         FHoraDeInicioTransAsignada = true;
     }
-    QCoreApplication::processEvents();
+    if (FPintarAhora) QCoreApplication::processEvents();
 }
 
 // The identification rounded to no decimals, as the "0" pattern shows it.
@@ -215,6 +228,7 @@ void TFrmInfoP50::MensajeDelProceso(const QString& Value) {
 }
 
 void TFrmInfoP50::UltimoError(const QString& Value) {
+    FPintarAhora = true;
     if (Value.isEmpty()) {
         SetLabel(LUltimoError, QString());
         return;
@@ -225,6 +239,7 @@ void TFrmInfoP50::UltimoError(const QString& Value) {
 }
 
 void TFrmInfoP50::Inicializar(int pCantidadDeRegistros, bool pResetAll) {
+    FUltimoPintado.invalidate();
     NombreItemActual(QString());
     FItemsAProcesar = pCantidadDeRegistros;
     SetItemActual(0);
@@ -250,6 +265,7 @@ void TFrmInfoP50::Inicializar(int pCantidadDeRegistros, bool pResetAll) {
     FPasosDeColor = pCantidadDeRegistros > 0 ? 255.0 / (pCantidadDeRegistros / 2.0) : 0.0;
     show();
     QCoreApplication::processEvents();
+    FUltimoPintado.restart();
 }
 
 void TFrmInfoP50::ActualizarColor() {
@@ -290,6 +306,7 @@ void TFrmInfoP50::EmpleadoActualTerminado(int pInRegActu) {
 }
 
 void TFrmInfoP50::Finalizar() {
+    FPintarAhora = true;
     SetLabel(LTiempoTranscurrido, FormatTiempoTranscurrido(FHoraDeInicioTrans.msecsTo(Ahora())));
     MensajeDelProceso(QStringLiteral("PROCESO TERMINADO"));
     BSalir->setEnabled(true);
@@ -298,6 +315,7 @@ void TFrmInfoP50::Finalizar() {
 }
 
 void TFrmInfoP50::BDetenerProcesoClick() {
+    FPintarAhora = true;
     MensajeDelProceso(QStringLiteral("DETENIENDO EL PROCESO..."));
     FContinuarProceso = false;
 }

@@ -7,6 +7,7 @@
 #include "Forms.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 
@@ -114,6 +115,9 @@ private:
     void ActualizarColor();
     void Acomodar();
     static QDateTime Ahora();
+    bool PintadoVencido();
+    // Least time between two immediate paints of the labels.
+    static constexpr int kIntervaloPintadoMs = 40;
 
     bool FContinuarProceso = false;
     int FItemActual = 0;
@@ -127,6 +131,8 @@ private:
     double FColorRojo = 0;
     double FColorVerde = 255;
     double FPasosDeColor = 0;
+    QElapsedTimer FUltimoPintado;
+    bool FPintarAhora = true;
 };
 
 // The unit's form variable: the window of the run in progress, if any.

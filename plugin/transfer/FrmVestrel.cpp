@@ -51,6 +51,14 @@ double Flotante(TDataSet* ds, const QString& campo) {
     return f->IsNull() ? 0 : f->AsFloat();
 }
 
+QString Texto(TField* f) {
+    return f->IsNull() ? QString() : f->AsString();
+}
+
+int Entero(TField* f) {
+    return f->IsNull() ? 0 : f->AsInteger();
+}
+
 // Small square pictures of the tree kinds.
 QIcon Imagen(const QColor& color) {
     QPixmap p(16, 16);
@@ -618,14 +626,29 @@ void TFrmVestrel::FillInfoFilesByEmployee() {
     if (!FBoFillNodesByEmployeeIndex(persona)) FillNodesByEmployee(persona);
 }
 
+void TFrmVestrel::TCamposAdjunto::Leer(TDataSet* d) {
+    ds = d;
+    RadTabl = d->FieldByName(QStringLiteral("RAD_TABL"));
+    RadCont = d->FieldByName(QStringLiteral("RAD_CONT"));
+    AdjCont = d->FieldByName(QStringLiteral("ADJ_CONT"));
+    TipDocu = d->FieldByName(QStringLiteral("TIP_DOCU"));
+    AdjNomb = d->FieldByName(QStringLiteral("ADJ_NOMB"));
+    AdjGuid = d->FieldByName(QStringLiteral("ADJ_GUID"));
+    ProCodi = d->FieldByName(QStringLiteral("PRO_CODI"));
+    NomProg = d->FieldByName(QStringLiteral("NOM_PROG"));
+    CodEmpr = d->FieldByName(QStringLiteral("COD_EMPR"));
+}
+
 void TFrmVestrel::RecorrerConProgreso(SClientDataSet* ds, const std::function<void()>& porFila) {
+    FCamposAdjunto.Leer(ds);
+    const QString adjuntando = QStringLiteral("Adjuntando......");
     auto* progreso = new TFrmInfoP50(this);
     FrmInfoP50 = progreso;
     try {
         progreso->Inicializar(ds->RecordCount(), true);
         progreso->MensajeDelProceso(kVerificando);
         for (ds->First(); !ds->Eof(); ds->Next()) {
-            progreso->EmpleadoActual(Flotante(ds, QStringLiteral("RAD_CONT")), QStringLiteral("Adjuntando......"));
+            progreso->EmpleadoActual(FCamposAdjunto.RadCont->IsNull() ? 0 : FCamposAdjunto.RadCont->AsFloat(), adjuntando);
             porFila();
             progreso->EmpleadoActualTerminado();
         }
@@ -633,10 +656,12 @@ void TFrmVestrel::RecorrerConProgreso(SClientDataSet* ds, const std::function<vo
     } catch (...) {
         progreso->Close();
         delete progreso;
+        FCamposAdjunto = {};
         throw;
     }
     progreso->Close();
     delete progreso;
+    FCamposAdjunto = {};
 }
 
 bool TFrmVestrel::FBoFillNodesByEmployeeIndex(TTreeNode* vNodo) {
@@ -659,24 +684,28 @@ void TFrmVestrel::FillNodesByEmployee(TTreeNode* vNodo) {
     ds->Params.ParamByName(QStringLiteral("P_COD_USUA")).SetAsString(gStUsuario);
     ds->Open();
     RecorrerConProgreso(ds, [&] {
-        const double duenio = DtmVestrel->GetDocumentFromOrigenTable(Entero(ds, QStringLiteral("COD_EMPR")),
-                                                                    Entero(ds, QStringLiteral("RAD_CONT")));
+        const double duenio =
+            DtmVestrel->GetDocumentFromOrigenTable(Entero(FCamposAdjunto.CodEmpr), Entero(FCamposAdjunto.RadCont));
         if (duenio == buscado) AddEmployeeFileNode(vNodo, ds);
     });
 }
 
 TTreeNode* TFrmVestrel::AddEmployeeFileNode(TTreeNode* vNodo, TDataSet* pInfoData) {
+    // Inside a search run the fields were looked up once; otherwise now.
+    TCamposAdjunto propios;
+    if (FCamposAdjunto.ds != pInfoData) propios.Leer(pInfoData);
+    const TCamposAdjunto& c = FCamposAdjunto.ds == pInfoData ? FCamposAdjunto : propios;
     TKEYGnAdjun k;
     if (const TRecInfoPersona* p = vNodo->Data<TRecInfoPersona>()) k.CodEmpl = p->CodEmpl;
     k.CodEmpr = Application.Tag;
-    k.RadTabl = Texto(pInfoData, QStringLiteral("RAD_TABL"));
-    k.RadCont = Entero(pInfoData, QStringLiteral("RAD_CONT"));
-    k.AdjCont = Entero(pInfoData, QStringLiteral("ADJ_CONT"));
-    k.TipDocu = Entero(pInfoData, QStringLiteral("TIP_DOCU"));
-    k.AdjNomb = Texto(pInfoData, QStringLiteral("ADJ_NOMB"));
-    k.AdjGUID = Texto(pInfoData, QStringLiteral("ADJ_GUID"));
-    const QString texto = QStringLiteral("%1[%2]").arg(
-        k.AdjNomb, Texto(pInfoData, QStringLiteral("PRO_CODI")) + QLatin1Char('-') + Texto(pInfoData, QStringLiteral("NOM_PROG")));
+    k.RadTabl = Texto(c.RadTabl);
+    k.RadCont = Entero(c.RadCont);
+    k.AdjCont = Entero(c.AdjCont);
+    k.TipDocu = Entero(c.TipDocu);
+    k.AdjNomb = Texto(c.AdjNomb);
+    k.AdjGUID = Texto(c.AdjGuid);
+    const QString texto = k.AdjNomb + QLatin1Char('[') + Texto(c.ProCodi) + QLatin1Char('-') + Texto(c.NomProg) +
+                          QLatin1Char(']');
     TTreeNode* n = NewNode(2, std::move(k), texto);
     vNodo->addChild(n);
     return n;

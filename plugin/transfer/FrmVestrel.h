@@ -28,6 +28,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class SClientDataSet;
 class TDataSet;
+class TField;
 
 namespace MTOMClientLibrary {
 class TMTOMDBStoreNativeObject;
@@ -175,6 +176,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The fields of a person-attachment row, looked up once per opening.
+    struct TCamposAdjunto {
+        TDataSet* ds = nullptr;
+        TField *RadTabl = nullptr, *RadCont = nullptr, *AdjCont = nullptr, *TipDocu = nullptr, *AdjNomb = nullptr,
+               *AdjGuid = nullptr, *ProCodi = nullptr, *NomProg = nullptr, *CodEmpr = nullptr;
+        void Leer(TDataSet* d);
+    };
+    TCamposAdjunto FCamposAdjunto;
+
     void FillParent();
     void CrearArbolesYMenus();
     void SetTabVisible(QWidget* page, bool visible);

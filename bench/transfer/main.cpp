@@ -1,0 +1,156 @@
+// The person search of the main form for a person with 10,000 attachments:
+// from the browse click to the filled tree (person look-up, indexed provider,
+// progress window, one node per attachment), against opening the same
+// provider and walking it, reading the same fields, without the tree.
+// Prints both times and their ratio (best of a few runs each).
+//   bench_transfer [--files N] [--runs N]
+#include "Dialogs.h"
+#include "DtmVestrel.h"
+#include "FrmVestrel.h"
+#include "PeerDb.h"
+#include "data/SClientDataSet.h"
+#include "data/SDCOMConnection.h"
+#include "forms/Session.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Attachment groups 100001.. of company 1, each with one file, all owned by
+// the employee 1001 and listed in the owner index.
+void Fill(const QString& file, int files) {
+    {
+        QSqlDatabase db = OpenPeerDatabase(file, QStringLiteral("bench_fill"));
+        QSqlQuery q(db);
+        db.transaction();
+        QSqlQuery r(db), a(db), i(db);
+        r.prepare(QStringLiteral("INSERT INTO GN_RADJU (COD_EMPR, RAD_CONT, RAD_TABL, PRO_CODI, RAD_LLAV, ADJ_GUID) "
+                                 "VALUES (1, ?, 'BI_EMPLE', 'NMEMPLE', '1_1001', NULL)"));
+        a.prepare(QStringLiteral("INSERT INTO GN_ADJUN (COD_EMPR, RAD_CONT, ADJ_CONT, ADJ_NOMB, ADJ_GUID, TIP_DOCU) "
+                                 "VALUES (1, ?, 1, ?, ?, 2)"));
+        i.prepare(QStringLiteral("INSERT INTO GN_IADJU (COD_EMPR, RAD_CONT, KEY_INDX) VALUES (1, ?, 1001)"));
+        for (int n = 1; n <= files; ++n) {
+            const int rad = 100000 + n;
+            r.addBindValue(rad);
+            a.addBindValue(rad);
+            a.addBindValue(QStringLiteral("documento_%1.pdf").arg(n));
+            a.addBindValue(QStringLiteral("B0000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
+            i.addBindValue(rad);
+            if (!r.exec() || !a.exec() || !i.exec()) {
+                std::fprintf(stderr, "insert failed: %s\n", qPrintable(r.lastError().text() + a.lastError().text()));
+                std::exit(2);
+            }
+        }
+        db.commit();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_fill"));
+}
+
+double Best(int runs, const std::function<void()>& f) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int files = 10000, runs = 3;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--files")) files = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--runs")) runs = args[i + 1].toInt();
+    }
+    QTemporaryDir dir;
+    qputenv("VESTREL_ROOT", dir.path().toUtf8());
+    qputenv("VESTREL_SIBLING_LOG", dir.filePath(QStringLiteral("siblings.log")).toUtf8());
+    const QString dbFile = dir.filePath(QStringLiteral("vestrel.db"));
+    Fill(dbFile, files);
+
+    QProcess peer;
+    peer.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("appserver_peer")));
+    peer.setArguments({QStringLiteral("--db"), dbFile, QStringLiteral("--port"), QStringLiteral("0"),
+                       QStringLiteral("--root"), dir.path()});
+    peer.start();
+    QByteArray out;
+    QElapsedTimer wait;
+    wait.start();
+    while (!out.contains('\n') && wait.elapsed() < 30000 && peer.state() != QProcess::NotRunning) {
+        peer.waitForReadyRead(200);
+        out += peer.readAllStandardOutput();
+    }
+    if (!out.startsWith("PORT ")) {
+        std::fprintf(stderr, "appserver_peer did not start\n");
+        return 2;
+    }
+
+    // Every dialog is answered at once (nothing may block the run).
+    TDialogService::Instance().SetResponder([](const TDialogRequest&) { return TDialogAnswer{}; });
+    gStProtocolo = QStringLiteral("DCOM");
+    gStServidor = QStringLiteral("127.0.0.1");
+    gStUsuarioHost = QStringLiteral("ADMIN");
+    gStSesionHost = QStringLiteral("1D");
+    gStServerGUID = ServerIdentity::kGUID;
+    gStServerName = ServerIdentity::kName;
+    DtmVestrel = new TDtmVestrel(nullptr);
+    FrmVestrel = new TFrmVestrel(nullptr);
+
+    int nodos = 0;
+    FrmVestrel->EdtIdentificacion->setText(QStringLiteral("1001"));
+    const double busqueda = Best(runs, [&] {
+        FrmVestrel->SpdBttnBrowse->click();
+        QTreeWidget* t = FrmVestrel->TreeViewFuncionario;
+        nodos = t->topLevelItemCount() ? t->topLevelItem(0)->childCount() : 0;
+    });
+
+    // The same provider, opened and walked without the tree.
+    double sink = 0;
+    int filas = 0;
+    const double recorrido = Best(runs, [&] {
+        SClientDataSet cds(nullptr);
+        cds.ProviderName = QStringLiteral("SPrvdrInfoIndexados");
+        cds.SetRemoteServer(FrmVestrel->DCOMCnction);
+        cds.Params.CreateParam(TFieldType::ftString, QStringLiteral("P_COD_USUA")).SetAsString(gStUsuario);
+        cds.Params.CreateParam(TFieldType::ftFloat, QStringLiteral("P_KEY_INDX")).SetAsFloat(1001);
+        cds.Params.CreateParam(TFieldType::ftSmallint, QStringLiteral("P_COD_EMPR")).SetAsSmallInt(1);
+        cds.Open();
+        filas = 0;
+        for (cds.First(); !cds.Eof(); cds.Next()) {
+            for (const char* f : {"RAD_TABL", "RAD_CONT", "ADJ_CONT", "TIP_DOCU", "ADJ_NOMB", "ADJ_GUID", "PRO_CODI",
+                                  "NOM_PROG"})
+                sink += cds.FieldByName(QString::fromLatin1(f))->AsString().size();
+            ++filas;
+        }
+        cds.Close();
+    });
+
+    std::printf("person search, click to filled tree: %.1f ms (%d attachment nodes)\n", busqueda, nodos);
+    std::printf("provider opened and walked:          %.1f ms (%d rows)\n", recorrido, filas);
+    std::printf("ratio: %.2f (target: at most 2.00)\n", busqueda / recorrido);
+
+    delete FrmVestrel;
+    FrmVestrel = nullptr;
+    delete DtmVestrel;
+    DtmVestrel = nullptr;
+    peer.kill();
+    peer.waitForFinished(5000);
+    return sink < 0 ? 1 : 0;
+}
