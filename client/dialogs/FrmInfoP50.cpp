@@ -68,13 +68,14 @@ void TGauge::SetForeColor(int c) {
 }
 
 void TGauge::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), palette().window());
-    const double ratio = FMaxValue > 0 ? std::clamp(double(FProgress) / FMaxValue, 0.0, 1.0) : 0.0;
-    p.fillRect(QRect(0, 0, int(width() * ratio), height()), PlatformColor(FForeColor));
-    const int percent = int(ratio * 100);
-    p.setPen(Qt::black);
-    p.drawText(rect(), Qt::AlignCenter, QStringLiteral("%1%").arg(percent));
+    Application.Run([&] {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        const double ratio = FMaxValue > 0 ? std::clamp(double(FProgress) / FMaxValue, 0.0, 1.0) : 0.0;
+        p.fillRect(QRect(0, 0, int(width() * ratio), height()), PlatformColor(FForeColor));
+        p.setPen(Qt::black);
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("%1%").arg(int(ratio * 100)));
+    });
 }
 
 // ---------------------------------------------------------------- window

@@ -284,9 +284,9 @@ void TFrmVestrel::LoadMTOMServiceURL() {
     if (ds->Active()) ds->Close();
     ds->SQL().BeginUpdate();
     ds->SQL().Clear();
-    ds->SQL().Add(QStringLiteral("Select COD_EMPR, TIP_SERV, WES_URLU, MAN_PROX from Gn_WEBSE"));
-    ds->SQL().Add(QStringLiteral("where  COD_EMPR = :P_COD_EMPR"));
-    ds->SQL().Add(QStringLiteral("and    TIP_SERV = :P_TIP_SERV"));
+    ds->SQL().Add(TDtmVestrel::Linea(QStringLiteral("Select COD_EMPR, TIP_SERV, WES_URLU, MAN_PROX from Gn_WEBSE")));
+    ds->SQL().Add(TDtmVestrel::Linea(QStringLiteral("where  COD_EMPR = :P_COD_EMPR")));
+    ds->SQL().Add(TDtmVestrel::Linea(QStringLiteral("and    TIP_SERV = :P_TIP_SERV")));
     ds->SQL().EndUpdate();
     AbrirServicio(ds, QStringLiteral("M"));
     if (ds->RecordCount() > 0) FURLService = Texto(ds, QStringLiteral("WES_URLU"));
@@ -592,9 +592,9 @@ bool TFrmVestrel::ExistePersona(const QString& tabla) {
     ds->Close();
     ds->SQL().BeginUpdate();
     ds->SQL().Clear();
-    ds->SQL().Add(QStringLiteral("Select COD_EMPL, APE_EMPL, NOM_EMPL from ") + tabla);
-    ds->SQL().Add(QStringLiteral(" where COD_EMPR = :P_COD_EMPR"));
-    ds->SQL().Add(QStringLiteral("   and COD_EMPL = :P_COD_EMPL"));
+    ds->SQL().Add(TDtmVestrel::Linea(QStringLiteral("Select COD_EMPL, APE_EMPL, NOM_EMPL from ") + tabla));
+    ds->SQL().Add(TDtmVestrel::Linea(QStringLiteral(" where COD_EMPR = :P_COD_EMPR")));
+    ds->SQL().Add(TDtmVestrel::Linea(QStringLiteral("   and COD_EMPL = :P_COD_EMPL")));
     ds->SQL().EndUpdate();
     ds->Params.ParamByName(QStringLiteral("P_COD_EMPR")).SetAsInteger(Application.Tag);
     ds->Params.ParamByName(QStringLiteral("P_COD_EMPL")).SetAsFloat(StrToFloat(EdtIdentificacion->text()));
