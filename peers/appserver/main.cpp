@@ -12,6 +12,7 @@
 //   POST /__raise  {"method":"EjecutarSQL","class":"EDatabaseError","message":"..."}  (no class: clear)
 //   POST /__quit
 // Nothing of the arguments is printed: with --verbose only method names are.
+#include "Machine.h"
 #include "AppServerCore.h"
 #include "ClassRegistry.h"
 #include "PeerDb.h"
@@ -51,6 +52,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    CacheLocalTimeZone();
     QCoreApplication app(argc, argv);
     QString dbFile, root, engine = QStringLiteral("PG");
     int port = 0;

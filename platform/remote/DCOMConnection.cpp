@@ -1,4 +1,5 @@
 #include "DCOMConnection.h"
+#include "Machine.h"
 
 #include "ClassRegistry.h"
 #include "Exceptions.h"
@@ -81,6 +82,8 @@ void TDCOMConnection::SetConnected(bool value) {
 }
 
 void TDCOMConnection::DoConnect() {
+    // Packets carry many date-times; each becomes a local time.
+    CacheLocalTimeZone();
     const QString url = ResolveServerUrl();
     auto server = std::make_unique<TRemoteAppServer>(url, Timeouts);
     TGUID clsid = FServerGUID;

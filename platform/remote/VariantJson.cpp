@@ -46,7 +46,44 @@ double DoubleFromJson(const QJsonValue& v) {
 
 QString DateTimeToWire(const QDateTime& dt) { return dt.toString(Qt::ISODateWithMs); }
 
+namespace {
+// "yyyy-MM-dd", then optionally a 'T' or a blank and "HH:mm:ss" with an
+// optional ".zzz": the forms the server writes, read without Qt's general
+// parser (a packet holds one per row and date column). Anything else,
+// offsets and zone names included, is left to the general parser.
+bool Digits(const QString& s, int at, int count, int& out) {
+    out = 0;
+    for (int i = at; i < at + count; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9') return false;
+        out = out * 10 + (c - u'0');
+    }
+    return true;
+}
+
+bool FastDateTime(const QString& s, QDateTime& out) {
+    const int n = int(s.size());
+    if (n != 10 && n != 19 && n != 23) return false;
+    int y, mo, d, h = 0, mi = 0, se = 0, ms = 0;
+    if (!Digits(s, 0, 4, y) || s[4] != u'-' || !Digits(s, 5, 2, mo) || s[7] != u'-' || !Digits(s, 8, 2, d))
+        return false;
+    if (n >= 19) {
+        if ((s[10] != u'T' && s[10] != u' ') || !Digits(s, 11, 2, h) || s[13] != u':' || !Digits(s, 14, 2, mi) ||
+            s[16] != u':' || !Digits(s, 17, 2, se))
+            return false;
+        if (n == 23 && (s[19] != u'.' || !Digits(s, 20, 3, ms))) return false;
+    }
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, se, ms);
+    if (!date.isValid() || !time.isValid()) return false;
+    out = QDateTime(date, time);
+    return out.isValid();
+}
+}  // namespace
+
 QDateTime DateTimeFromWire(const QString& s) {
+    QDateTime fast;
+    if (FastDateTime(s, fast)) return fast;
     QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
     if (!dt.isValid()) dt = QDateTime::fromString(s, Qt::ISODate);
     if (!dt.isValid() && s.size() >= 10 && s.size() > 10 && s[10] == QLatin1Char(' ')) {

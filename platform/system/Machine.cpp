@@ -1,10 +1,13 @@
 #include "Machine.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QSysInfo>
 
+#include <cstdlib>
+#include <ctime>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -42,4 +45,11 @@ QString GetTempDir() {
     QString t = QDir::tempPath();
     if (!t.endsWith(QLatin1Char('/'))) t += QLatin1Char('/');
     return t;
+}
+
+void CacheLocalTimeZone() {
+    if (qEnvironmentVariableIsSet("TZ")) return;
+    if (!QFileInfo::exists(QStringLiteral("/etc/localtime"))) return;
+    ::setenv("TZ", ":/etc/localtime", 0);
+    ::tzset();
 }

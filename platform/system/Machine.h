@@ -14,3 +14,7 @@ QString GetWindowsUserName();
 QString GetComputerName();
 // The temporary folder, ending with '/'.
 QString GetTempDir();
+// With TZ unset, glibc re-reads /etc/localtime on every local-time
+// conversion. Naming the system's own zone file once (same zone, nothing
+// else changes) lets it read the file once. Does nothing when TZ is set.
+void CacheLocalTimeZone();
