@@ -380,6 +380,7 @@ TEST_F(FrmVestrelTest, RequisitionsWithCandidatesLoadOnce) {
     EXPECT_EQ(req->Data<TRecSlReqpe>()->CodEmpr, 1);
     EXPECT_EQ(req->Data<TRecSlReqpe>()->CodGrse, "GS01");
     EXPECT_EQ(req->Data<TRecSlReqpe>()->NomCarp, "Analista de Nomina");
+    EXPECT_EQ(req->Data<TRecSlReqpe>()->CodCarp, "AN01  ");  // a fixed-width position code, as stored
     EXPECT_TRUE(req->HasChildrenFlag());
     sPeer->ClearCalls();
     Expandir(req);
