@@ -1,0 +1,725 @@
+// The main form's attachment actions against the application-server peer
+// and the SOAP peers: popup enabling, preview, the DocuWare send, the orphan
+// cleanup, the dispatch on the installed system and the requisition send.
+#include "AppServerPeer.h"
+#include "Dialogs.h"
+#include "DocuWareData.h"
+#include "DtmVestrel.h"
+#include "FrmDocumento.h"
+#include "FrmVestrel.h"
+#include "SoapPeers.h"
+#include "VestrelTransacciones.h"
+#include "data/SClientDataSet.h"
+#include "forms/Session.h"
+#include "forms/SiblingLibs.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kExito = "Integración con Interface Satisfactoria. Verifique Log para Información!!!";
+const QString kNoImplementada = "Problemas Interface Gestor Documental: Interface Documental(SGD) No Implementada..";
+
+// A transaction form standing in for the Orfeo, SADDA and EnterOnline forms:
+// records what the main form hands it.
+struct TFormaFalsa : ITransaccionDMS {
+    struct Registro {
+        std::vector<TFormaTransaccion> tipos;
+        std::vector<QVariantList> adjuntos;
+        std::vector<QVariantList> gui;
+        QString titulo;
+        double responsable = 0;
+        int empresa = 0;
+        int abiertas = 0;
+        std::function<void()> alMostrar;
+        int resultado = mrOk;
+        double radicado = 0;
+    };
+    explicit TFormaFalsa(Registro& r) : R(r) {}
+    void OpenDataForIntegration(int) override {}
+    void LimpiarListaArchivos() override {}
+    void AdicionarAdjunto(QVariantList& a) override { R.adjuntos.push_back(a); }
+    void GetDataInformacionGUI(QVariantList& a) override { R.gui.push_back(a); }
+    int ShowModal() override {
+        ++R.abiertas;
+        R.titulo = FTITULO;
+        R.responsable = FRESPONSABLE;
+        R.empresa = FEMPRESA;
+        FRADICADO = R.radicado;
+        if (R.alMostrar) R.alMostrar();
+        return R.resultado;
+    }
+    Registro& R;
+};
+
+class AccionesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sPeer = new TAppServerPeerProcess();
+        sSoap = new TSoapPeers({"store", "integration"});
+        if (!sPeer->Started() || !sSoap->Store->Started() || !sSoap->Integration->Started()) return;
+        sPeer->ExecSql("DELETE FROM GN_WEBSE WHERE TIP_SERV IN ('M', 'G')");
+        sPeer->ExecSql("INSERT INTO GN_WEBSE (COD_EMPR, TIP_SERV, WES_URLU, MAN_PROX, BDE_PASS) VALUES "
+                       "(1, 'M', ?, 'N', 'x'), (1, 'G', ?, 'N', 'x')",
+                       {sSoap->StoreUrl(), sSoap->ManagerUrl()});
+    }
+    static void TearDownTestSuite() {
+        delete sSoap;
+        delete sPeer;
+        sSoap = nullptr;
+        sPeer = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(sPeer->Started()) << sPeer->Error().toStdString();
+        ASSERT_TRUE(sSoap->Store->Started() && sSoap->Integration->Started());
+        FLog = sPeer->Root() + "/siblings.log";
+        qputenv("VESTREL_SIBLING_LOG", FLog.toUtf8());
+        sSoap->Store->Reset();
+        sSoap->Integration->Reset();
+        ResetSessionState();
+        ResetSiblingLibraries();
+        Application.Reset();
+        gStProtocolo = "DCOM";
+        gStServidor = "127.0.0.1";
+        gStUsuarioHost = "ADMIN";
+        gStSesionHost = "1D";
+        gStServerGUID = ServerIdentity::kGUID;
+        gStServerName = ServerIdentity::kName;
+        gStServerGUIDNet = ServerIdentity::kGUIDNet;
+        gStServerNameNet = ServerIdentity::kNameNet;
+        gStPublicKeyToken = ServerIdentity::kPublicKeyToken;
+        soap = QSqlDatabase::addDatabase("QSQLITE", "acciones_soap");
+        soap.setDatabaseName(sSoap->DbFile());
+        ASSERT_TRUE(soap.open());
+    }
+    void TearDown() override {
+        FabricaTransacciones() = nullptr;
+        form.reset();
+        delete DtmVestrel;
+        DtmVestrel = nullptr;
+        ResetSiblingLibraries();
+        Application.Reset();
+        ResetSessionState();
+        qunsetenv("VESTREL_SIBLING_LOG");
+        soap.close();
+        soap = QSqlDatabase();
+        QSqlDatabase::removeDatabase("acciones_soap");
+    }
+
+    void Cargar(int respuesta = 2) {
+        Responder(respuesta);
+        DtmVestrel = new TDtmVestrel(nullptr);
+        form = std::make_unique<TFrmVestrel>(nullptr);
+        r.Clear();
+    }
+    void Responder(int respuesta) {
+        if (respuesta < 0)
+            sSoap->Integration->Script("GetInterfaceInstalledOnServer", "fault", 0, "Servicio caido");
+        else
+            sSoap->Integration->Script("GetInterfaceInstalledOnServer", "code", respuesta);
+    }
+    // The stored bytes of an attachment in the store's database.
+    void Guardar(int rad, int adj, const QByteArray& bytes) {
+        QSqlQuery q(soap);
+        q.prepare("UPDATE GN_ADJFI SET ADJ_FILE = ? WHERE COD_EMPR = 1 AND RAD_CONT = ? AND ADJ_CONT = ?");
+        q.addBindValue(bytes);
+        q.addBindValue(rad);
+        q.addBindValue(adj);
+        ASSERT_TRUE(q.exec());
+        if (q.numRowsAffected() > 0) return;
+        QSqlQuery i(soap);
+        i.prepare("INSERT INTO GN_ADJFI (COD_EMPR, RAD_CONT, ADJ_CONT, ADJ_FILE) VALUES (1, ?, ?, ?)");
+        i.addBindValue(rad);
+        i.addBindValue(adj);
+        i.addBindValue(bytes);
+        ASSERT_TRUE(i.exec());
+    }
+    // The row of GN_ADJUN of the application server: {ADJ_GUID, UPL_INTF}.
+    QVariantList Detalle(int rad, int adj) {
+        return sPeer->QueryRow("SELECT ADJ_GUID, UPL_INTF FROM GN_ADJUN WHERE COD_EMPR = 1 AND RAD_CONT = ? AND ADJ_CONT = ?",
+                               {rad, adj});
+    }
+    // A parent node in a tree with one attachment node below it.
+    TTreeNode* Adjunto(QTreeWidget* arbol, int imagenPadre, TTreeNode::TData padre, const TKEYGnAdjun& k) {
+        auto* p = new TTreeNode(imagenPadre, std::move(padre), "padre");
+        arbol->addTopLevelItem(p);
+        auto* n = new TTreeNode(2, k, k.AdjNomb);
+        p->addChild(n);
+        arbol->setCurrentItem(n);
+        return n;
+    }
+    static TKEYGnAdjun Clave(int rad, int adj, const QString& tabla, const QString& nombre, const QString& guid) {
+        TKEYGnAdjun k;
+        k.RadTabl = tabla;
+        k.CodEmpr = 1;
+        k.RadCont = rad;
+        k.AdjCont = adj;
+        k.TipDocu = 2;
+        k.AdjNomb = nombre;
+        k.AdjGUID = guid;
+        return k;
+    }
+    QStringList Textos() const {
+        QStringList t;
+        for (const auto& q : r.Requests())
+            if (q.kind == TDialogRequest::Message) t << q.text;
+        return t;
+    }
+    int Veces(const QString& op) const {
+        int n = 0;
+        for (const auto& v : sSoap->Integration->Records()) n += v.toObject()["operation"].toString() == op;
+        return n;
+    }
+    // The document-type chooser picks the type and presses "Integración"
+    // (or "Cancelar" when tipo is 0).
+    void ElegirTipo(int tipo) {
+        r.OnRequest = [this, tipo](const TDialogRequest& q) {
+            auto* f = dynamic_cast<TFrmDocumento*>(q.form);
+            if (!f) return;
+            ++elecciones;
+            if (tipo == 0) {
+                f->BitBtn1->click();
+                return;
+            }
+            ASSERT_TRUE(DtmDocuWareData->SClntDtStGnTidtl->Locate("RMT_TIPO", tipo));
+            f->BitBtn2->click();
+        };
+    }
+
+    static TAppServerPeerProcess* sPeer;
+    static TSoapPeers* sSoap;
+    QString FLog;
+    QSqlDatabase soap;
+    TRecordingResponder r;
+    std::unique_ptr<TFrmVestrel> form;
+    int elecciones = 0;
+};
+TAppServerPeerProcess* AccionesTest::sPeer = nullptr;
+TSoapPeers* AccionesTest::sSoap = nullptr;
+
+TEST_F(AccionesTest, PopupEnabling) {
+    Cargar(2);
+    QTreeWidget* p = form->VirtualStringTree;
+    QTreeWidget* e = form->TreeViewFuncionario;
+    p->clear();
+    e->clear();
+    auto* programa = new TTreeNode(1, TRecVestrel{"BI_EMPLE", "NMEMPLE", "Empleados"}, "programa");
+    p->addTopLevelItem(programa);
+    auto* adjunto = new TTreeNode(2, Clave(1, 1, "BI_EMPLE", "a.pdf", ""), "a.pdf");
+    programa->addChild(adjunto);
+    auto* enviado = new TTreeNode(2, Clave(1, 2, "BI_EMPLE", "b.pdf", ""), "b.pdf");
+    programa->addChild(enviado);
+    enviado->SetEnabled(false);
+    auto* sinExpandir = new TTreeNode(1, TRecVestrel{"BI_EMPLE", "OTRO", "Otro"}, "otro");
+    p->addTopLevelItem(sinExpandir);
+    auto* persona = new TTreeNode(1, TRecInfoPersona{1001, "Juan", "Perez"}, "persona");
+    e->addTopLevelItem(persona);
+    auto* suyo = new TTreeNode(2, Clave(1, 1, "BI_EMPLE", "a.pdf", ""), "a.pdf");
+    persona->addChild(suyo);
+    auto* sola = new TTreeNode(1, TRecInfoPersona{1002, "Ana", "Gomez"}, "sola");
+    e->addTopLevelItem(sola);
+
+    // enabled items: preview, delete, upload, (orphans | bulk)
+    struct Case {
+        QTreeWidget* arbol;
+        QTreeWidgetItem* nodo;
+        const char* esperado;
+    } cases[] = {
+        {p, nullptr, "----"},     {p, adjunto, "VEC-"},     {p, enviado, "----"},
+        {p, programa, "---L"},    {p, sinExpandir, "VEC-"}, {e, nullptr, "----"},
+        {e, persona, "---T"},     {e, suyo, "VEC-"},        {e, sola, "----"},
+    };
+    for (const Case& c : cases) {
+        // A disabled node cannot be made current: it is disabled once current.
+        if (c.nodo == enviado) enviado->SetEnabled(true);
+        c.arbol->setCurrentItem(c.nodo);
+        if (c.nodo == enviado) enviado->SetEnabled(false);
+        const bool personas = c.arbol == e;
+        form->PppMnOpcionesPopup(personas ? form->PopupMenuEmpleados : form->PppMnOpciones);
+        QAction* items[] = {personas ? form->MenuItemVista : form->VistaPreviaFile,
+                            personas ? form->MenuItemEliminar : form->EliminarAdjunto,
+                            personas ? form->MenuItemCarga : form->CargarenGestorDocumental,
+                            personas ? form->CargarTodosGestorDocumental : form->LimpiarAdjuntosHuerfanos};
+        const char letras[] = {'V', 'E', 'C', personas ? 'T' : 'L'};
+        QString visto;
+        for (int i = 0; i < 4; ++i) visto += items[i]->isEnabled() ? QChar(letras[i]) : QChar('-');
+        EXPECT_EQ(visto, c.esperado) << (c.nodo ? c.nodo->text(0).toStdString() : "none");
+    }
+
+    QTreeWidget* ev = form->TreeViewEventos;
+    ev->clear();
+    auto* tipo = new TTreeNode(1, TRecNmTeent{"1", "Ingreso", "ING"}, "tipo");
+    ev->addTopLevelItem(tipo);
+    auto* anexo = new TTreeNode(2, Clave(1, 1, "BI_EMPLE", "a.pdf", ""), "a.pdf");
+    tipo->addChild(anexo);
+    auto* anexoEnviado = new TTreeNode(2, Clave(1, 2, "BI_EMPLE", "b.pdf", ""), "b.pdf");
+    tipo->addChild(anexoEnviado);
+    anexoEnviado->SetEnabled(false);
+    struct CaseEv {
+        QTreeWidgetItem* nodo;
+        bool bloque, uno;
+    } eventos[] = {{nullptr, true, true}, {anexo, false, true}, {tipo, true, false}, {anexoEnviado, true, false}};
+    for (const CaseEv& c : eventos) {
+        if (c.nodo == anexoEnviado) anexoEnviado->SetEnabled(true);
+        ev->setCurrentItem(c.nodo);
+        if (c.nodo == anexoEnviado) anexoEnviado->SetEnabled(false);
+        form->PopupMenuEventosPopup(form->PopupMenuEventos);
+        EXPECT_EQ(form->CargarAnexosEventos->isEnabled(), c.bloque);
+        EXPECT_EQ(form->CargarAnexoEventos->isEnabled(), c.uno);
+    }
+}
+
+TEST_F(AccionesTest, PreviewPathsStayInThePrivateFolder) {
+    const QString base = QFileInfo(TFrmVestrel::RutaVistaPrevia("a.pdf")).path();
+    ASSERT_FALSE(base.isEmpty());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(base).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    struct Case {
+        const char* nombre;
+        const char* archivo;  // "" refused
+    } cases[] = {
+        {"informe.pdf", "informe.pdf"}, {"C:\\Docs\\x.pdf", "x.pdf"}, {"../../etc/passwd", "passwd"},
+        {"dir/sub\\y.txt", "y.txt"},    {"a:b.doc", "b.doc"},          {"", ""},
+        {".", ""},                      {"..", ""},                    {"c:\\docs\\..", ""},
+        {"carpeta/", ""},
+    };
+    for (const Case& c : cases) {
+        const QString ruta = TFrmVestrel::RutaVistaPrevia(c.nombre);
+        if (QString(c.archivo).isEmpty()) {
+            EXPECT_EQ(ruta, "") << c.nombre;
+        } else {
+            EXPECT_EQ(ruta, base + "/" + c.archivo) << c.nombre;
+        }
+    }
+}
+
+TEST_F(AccionesTest, PreviewWritesAFreshCopyAndOpensIt) {
+    Cargar(2);
+    const QByteArray bytes = "%PDF-1.4 contrato";
+    Guardar(1, 1, bytes);
+    Adjunto(form->VirtualStringTree, 1, TRecVestrel{"BI_EMPLE", "NMEMPLE", "E"},
+            Clave(1, 1, "BI_EMPLE", "..\\contrato_1001.pdf", "D4A1B2C3-0001-4000-8000-000000000001"));
+    const QString ruta = TFrmVestrel::RutaVistaPrevia("contrato_1001.pdf");
+    // Something planted at that name (a link to a file elsewhere) is replaced, never followed.
+    const QString otro = sPeer->Root() + "/ajeno.txt";
+    QFile::remove(otro);
+    {
+        QFile f(otro);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ajeno");
+    }
+    QFile::remove(ruta);
+    ASSERT_EQ(::symlink(QFile::encodeName(otro).constData(), QFile::encodeName(ruta).constData()), 0);
+
+    form->VistaPreviaFileClick(form->VistaPreviaFile);
+    ASSERT_EQ(r.Requests().size(), 1u) << Textos().join("|").toStdString();
+    EXPECT_EQ(r.Requests()[0].kind, TDialogRequest::ShellOpen);
+    EXPECT_EQ(r.Requests()[0].target, ruta);
+    QFile copia(ruta);
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copia.readAll(), bytes);
+    EXPECT_FALSE(QFileInfo(ruta).isSymLink());
+    QFile a(otro);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), "ajeno");
+
+    // No bytes: a message and nothing opened.
+    Guardar(1, 1, QByteArray());
+    r.Clear();
+    form->VistaPreviaFileClick(form->VistaPreviaFile);
+    ASSERT_EQ(r.Requests().size(), 1u);
+    EXPECT_EQ(r.Requests()[0].kind, TDialogRequest::Message);
+    EXPECT_TRUE(r.Requests()[0].text.startsWith("No fue posible obtener el contenido del adjunto: "));
+}
+
+TEST_F(AccionesTest, DeleteKeepsTheNodesWhenTheStoreRefuses) {
+    Cargar(2);
+    TTreeNode* n = Adjunto(form->TreeViewFuncionario, 1, TRecInfoPersona{1001, "Juan", "Perez"},
+                           Clave(2, 1, "BI_EMPDO", "cedula_1001.pdf", "D4A1B2C3-0003-4000-8000-000000000003"));
+    TTreeNode* padre = n->Parent();
+    sSoap->Store->Script("DropFileOnNativeStorage", "code", 5, "Archivo bloqueado");
+    form->EliminarAdjuntoClick(form->MenuItemEliminar);
+    EXPECT_EQ(padre->childCount(), 1);
+    EXPECT_EQ(Textos(), QStringList({"Problemas eliminando el adjunto del almacenamiento: Archivo bloqueado"}));
+
+    sSoap->Store->Reset();
+    r.Clear();
+    form->EliminarAdjuntoClick(form->MenuItemEliminar);
+    EXPECT_EQ(padre->childCount(), 0);
+    EXPECT_TRUE(padre->HasChildrenFlag());
+    EXPECT_TRUE(r.Requests().empty());
+    EXPECT_EQ(TSoapPeer::HeaderOf(sSoap->Store->LastRecord("DropFileOnNativeStorage")),
+              QStringList({"EMPRESA=1", "KEY=2", "CURRENT=1"}));
+    QSqlQuery q(soap);
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM GN_ADJFI WHERE COD_EMPR = 1 AND RAD_CONT = 2 AND ADJ_CONT = 1"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
+TEST_F(AccionesTest, DocuWareSingleSend) {
+    enum Caso { ConGuid, SinGuid, Rechazo, SinBytes, SinPropietario };
+    struct Case {
+        Caso caso;
+        int rad;
+        const char* tabla;
+        const char* nombre;
+        const char* guid;
+        double documento;
+    } cases[] = {
+        {ConGuid, 1, "BI_EMPLE", "contrato_1001.pdf", "D4A1B2C3-0001-4000-8000-000000000001", 1001},
+        {SinGuid, 3, "RL_EMPLE", "hoja_vida_5001.pdf", "", 5001},
+        {Rechazo, 2, "BI_EMPDO", "cedula_1001.pdf", "D4A1B2C3-0003-4000-8000-000000000003", 1001},
+        {SinBytes, 2, "BI_EMPDO", "cedula_1001.pdf", "D4A1B2C3-0003-4000-8000-000000000003", 1001},
+        {SinPropietario, 4, "BI_EMPLE", "huerfano_9999.pdf", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caso);
+        sPeer->ExecSql("UPDATE GN_ADJUN SET UPL_INTF = NULL WHERE COD_EMPR = 1 AND RAD_CONT = ? AND ADJ_CONT = 1", {c.rad});
+        Cargar(2);
+        sSoap->Integration->Reset();
+        Responder(2);
+        const QByteArray bytes = QByteArray("%PDF-1.7 ") + c.nombre + QByteArray(3000, '\x01');
+        Guardar(c.rad, 1, c.caso == SinBytes ? QByteArray() : bytes);
+        if (c.caso == Rechazo) sSoap->Integration->Script("LoadInIntegrationServer", "code", 7, "Tipo documental no permitido");
+        TTreeNode* n = Adjunto(form->VirtualStringTree, 1, TRecVestrel{c.tabla, "NMEMPLE", "E"},
+                               Clave(c.rad, 1, c.tabla, c.nombre, c.guid));
+        n->Parent()->SetHasChildrenFlag(false);
+        elecciones = 0;
+        ElegirTipo(2);
+        QString error;
+        try {
+            form->CargarenGestorDocumentalClick(form->CargarenGestorDocumental);
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+        const QJsonObject envio = sSoap->Integration->LastRecord("LoadInIntegrationServer");
+        const QVariantList fila = Detalle(c.rad, 1);
+        switch (c.caso) {
+        case ConGuid:
+        case SinGuid: {
+            EXPECT_EQ(error, "");
+            ASSERT_FALSE(envio.isEmpty());
+            const QStringList h = TSoapPeer::HeaderOf(envio);
+            const QString guid = c.caso == ConGuid ? QString(c.guid) : fila.value(0).toString();
+            EXPECT_EQ(h, QStringList({"EMPRESA=1", "USUARIO=ADMIN", "DOCUMENTO=" + QString::number(c.documento),
+                                      "GUID=" + guid, "FLUJO=0", "NOMBRE=" + QString(c.nombre), "TIPO=2"}));
+            EXPECT_EQ(envio["sha256"].toString(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+            EXPECT_EQ(fila.value(1).toString(), "S");
+            EXPECT_EQ(guid.size(), 36);
+            EXPECT_EQ(guid, guid.toUpper());
+            EXPECT_EQ(n->Data<TKEYGnAdjun>()->AdjGUID, guid);
+            EXPECT_EQ(Textos(), QStringList({kExito}));
+            EXPECT_EQ(r.Requests().back().type, TMsgDlgType::mtConfirmation);
+            EXPECT_FALSE(n->Enabled());
+            EXPECT_TRUE(n->Parent()->HasChildrenFlag());
+            break;
+        }
+        case Rechazo:
+            EXPECT_EQ(error, "Problemas Interface Gestor Documental: Tipo documental no permitido");
+            EXPECT_TRUE(fila.value(1).isNull());
+            EXPECT_TRUE(n->Enabled());
+            break;
+        case SinBytes:
+            EXPECT_EQ(error, "");
+            EXPECT_TRUE(envio.isEmpty());
+            EXPECT_EQ(elecciones, 0);
+            ASSERT_EQ(Textos().size(), 1);
+            EXPECT_TRUE(Textos()[0].startsWith("No fue posible obtener el contenido del adjunto: cedula_1001.pdf"));
+            EXPECT_TRUE(n->Enabled());
+            break;
+        case SinPropietario:
+            EXPECT_EQ(error, "");
+            EXPECT_TRUE(envio.isEmpty());
+            EXPECT_EQ(elecciones, 1);
+            EXPECT_EQ(Textos().size(), 1);
+            EXPECT_TRUE(fila.value(1).isNull());
+            EXPECT_TRUE(fila.value(0).isNull());
+            EXPECT_TRUE(n->Enabled());
+            break;
+        }
+        form.reset();
+        delete DtmVestrel;
+        DtmVestrel = nullptr;
+    }
+}
+
+TEST_F(AccionesTest, DocuWareRetryAfterAFailedSendStoresTheGuidThatWasSent) {
+    sPeer->ExecSql("UPDATE GN_ADJUN SET UPL_INTF = NULL, ADJ_GUID = NULL WHERE COD_EMPR = 1 AND RAD_CONT = 3");
+    Cargar(2);
+    Guardar(3, 1, "contenido");
+    TTreeNode* n = Adjunto(form->VirtualStringTree, 1, TRecVestrel{"RL_EMPLE", "RLASPIR", "A"},
+                           Clave(3, 1, "RL_EMPLE", "hoja_vida_5001.pdf", ""));
+    ElegirTipo(1);
+    sSoap->Integration->Script("LoadInIntegrationServer", "code", 3, "Servicio DocuWare no disponible");
+    EXPECT_THROW(form->CargarenGestorDocumentalClick(form->CargarenGestorDocumental), Exception);
+    EXPECT_EQ(n->Data<TKEYGnAdjun>()->AdjGUID, "");
+    EXPECT_TRUE(Detalle(3, 1).value(0).isNull());
+    EXPECT_TRUE(Textos().isEmpty());
+
+    sSoap->Integration->Reset();
+    Responder(2);
+    r.Clear();
+    form->CargarenGestorDocumentalClick(form->CargarenGestorDocumental);
+    const QStringList h = TSoapPeer::HeaderOf(sSoap->Integration->LastRecord("LoadInIntegrationServer"));
+    const QVariantList fila = Detalle(3, 1);
+    EXPECT_EQ(h.value(3), "GUID=" + fila.value(0).toString());
+    EXPECT_EQ(fila.value(1).toString(), "S");
+    EXPECT_EQ(Textos(), QStringList({kExito}));
+    EXPECT_FALSE(n->Enabled());
+}
+
+TEST_F(AccionesTest, DocuWareWithoutAssociationOrTypes) {
+    Cargar(2);
+    Guardar(1, 1, "x");
+    Adjunto(form->VirtualStringTree, 1, TRecVestrel{"BI_EMPLE", "NMEMPLE", "E"},
+            Clave(1, 1, "BI_EMPLE", "contrato_1001.pdf", "D4A1B2C3-0001-4000-8000-000000000001"));
+    ElegirTipo(2);
+    sPeer->ExecSql("UPDATE GN_TIDTL SET RMT_ASOC = 99 WHERE COD_EMPR = 1");
+    form->CargarenGestorDocumentalClick(form->CargarenGestorDocumental);
+    sPeer->ExecSql("UPDATE GN_TIDTL SET RMT_ASOC = 1 WHERE COD_EMPR = 1");
+    sPeer->ExecSql("UPDATE GN_ASUDK SET COD_USUA = 'OTRO' WHERE COD_EMPR = 1");
+    form->CargarenGestorDocumentalClick(form->CargarenGestorDocumental);
+    sPeer->ExecSql("UPDATE GN_ASUDK SET COD_USUA = 'ADMIN' WHERE COD_EMPR = 1");
+    EXPECT_EQ(Textos(), QStringList({"No existen Tipos Documentales asociados para Usuario Lumora/DocuWare. No tiene "
+                                     "permisos de Integración!!",
+                                     "No existe asociación de Usuario Lumora/DocuWare. No tiene permisos de Integración!!"}));
+    EXPECT_EQ(elecciones, 0);
+    EXPECT_EQ(Veces("LoadInIntegrationServer"), 0);
+}
+
+TEST_F(AccionesTest, DispatchOnTheInstalledSystem) {
+    enum Menu { Programas, Persona, Eventos };
+    struct Case {
+        int respuesta;
+        Menu menu;
+        bool fabrica;  // a transaction form is available
+        bool docuware, error;
+        int formas;
+    } cases[] = {
+        {2, Programas, false, true, false, 0},  {2, Persona, false, true, false, 0},
+        {2, Eventos, false, true, false, 0},    {3, Programas, false, false, true, 0},
+        {4, Persona, false, false, true, 0},    {5, Eventos, false, false, true, 0},
+        {3, Programas, true, false, false, 1},  {4, Persona, true, false, false, 1},
+        {5, Eventos, true, false, false, 1},    {-1, Programas, true, false, false, 0},
+        {0, Persona, true, false, false, 0},    {1, Eventos, true, false, false, 0},
+    };
+    Cargar(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "answer " << c.respuesta << " menu " << c.menu << " form " << c.fabrica);
+        TFormaFalsa::Registro reg;
+        FabricaTransacciones() = nullptr;
+        if (c.fabrica)
+            FabricaTransacciones() = [&reg](TFormaTransaccion t, TFrmVestrel*) {
+                reg.tipos.push_back(t);
+                return std::make_unique<TFormaFalsa>(reg);
+            };
+        QTreeWidget* arboles[] = {form->VirtualStringTree, form->TreeViewFuncionario, form->TreeViewEventos};
+        QAction* items[] = {form->CargarenGestorDocumental, form->MenuItemCarga, form->CargarAnexoEventos};
+        QTreeWidget* arbol = arboles[c.menu];
+        arbol->clear();
+        TTreeNode::TData padre = TRecVestrel{"BI_EMPLE", "NMEMPLE", "E"};
+        if (c.menu == Persona) padre = TRecInfoPersona{1001, "Juan", "Perez"};
+        if (c.menu == Eventos) padre = TRecNmTeent{"1", "Ingreso", "ING"};
+        TKEYGnAdjun k = Clave(2, 1, "BI_EMPDO", "cedula_1001.pdf", "D4A1B2C3-0003-4000-8000-000000000003");
+        Guardar(2, 1, "cedula");
+        k.CodEmpl = 1001;
+        TTreeNode* n = Adjunto(arbol, 1, padre, k);
+        // The form marks the file as sent: the programs menu then disables the node.
+        reg.alMostrar = [] { sPeer->ExecSql("UPDATE GN_ADJUN SET UPL_INTF = 'S' WHERE COD_EMPR = 1 AND RAD_CONT = 2"); };
+        sPeer->ExecSql("UPDATE GN_ADJUN SET UPL_INTF = NULL WHERE COD_EMPR = 1 AND RAD_CONT = 2");
+        form->EdtIdentificacion->setText("1001");
+        sSoap->Integration->Reset();
+        Responder(c.respuesta);
+        elecciones = 0;
+        ElegirTipo(0);  // the chooser is cancelled: nothing is sent
+        r.Clear();
+        QString error;
+        try {
+            form->CargarenGestorDocumentalClick(items[c.menu]);
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(Veces("GetInterfaceInstalledOnServer"), 1);
+        EXPECT_EQ(elecciones, c.docuware ? 1 : 0);
+        EXPECT_EQ(error, c.error ? kNoImplementada : QString());
+        EXPECT_EQ(reg.abiertas, c.formas);
+        EXPECT_EQ(Veces("LoadInIntegrationServer"), 0);
+        if (c.formas) {
+            ASSERT_EQ(reg.adjuntos.size(), 1u);
+            const QVariantList& a = reg.adjuntos[0];
+            ASSERT_EQ(a.size(), 10);
+            const bool orfeo = c.respuesta == 3;
+            EXPECT_EQ(a[0].toString(), orfeo ? "" : "BI_EMPDO");
+            EXPECT_EQ(a[1].typeId(), QMetaType::Int);
+            EXPECT_EQ(a[2].toInt(), 2);
+            EXPECT_EQ(a[3].toInt(), 1);
+            EXPECT_EQ(a[4].toString(), "cedula_1001.pdf");
+            EXPECT_EQ(a[5].toString(), "D4A1B2C3-0003-4000-8000-000000000003");
+            EXPECT_EQ(a[6].toString(), "ADMIN");
+            EXPECT_EQ(a[7].typeId(), QMetaType::Double);
+            EXPECT_EQ(a[7].toDouble(), 1001.0);
+            EXPECT_EQ(a[8].isValid(), !orfeo);
+            EXPECT_FALSE(a[9].isValid());
+            EXPECT_EQ(reg.gui.size(), orfeo ? 0u : 1u);
+            EXPECT_EQ(reg.responsable, orfeo ? 1001.0 : 0.0);
+            // The refresh that follows, by the menu the click came from.
+            if (c.menu == Programas) {
+                EXPECT_FALSE(n->Enabled());
+            }
+            if (c.menu == Persona) {
+                ASSERT_GT(form->TreeViewFuncionario->topLevelItemCount(), 0);
+                EXPECT_NE(form->TreeViewFuncionario->topLevelItem(0), n->Parent()) << "the person was searched again";
+            }
+            if (c.menu == Eventos) {
+                EXPECT_TRUE(n->Enabled());
+            }
+        }
+    }
+    // Not an attachment: the question is asked, nothing else.
+    FabricaTransacciones() = nullptr;
+    sSoap->Integration->Reset();
+    Responder(3);
+    form->VirtualStringTree->clear();
+    auto* programa = new TTreeNode(1, TRecVestrel{"BI_EMPLE", "NMEMPLE", "E"}, "programa");
+    form->VirtualStringTree->addTopLevelItem(programa);
+    form->VirtualStringTree->setCurrentItem(programa);
+    EXPECT_NO_THROW(form->CargarenGestorDocumentalClick(form->CargarenGestorDocumental));
+    EXPECT_EQ(Veces("GetInterfaceInstalledOnServer"), 1);
+}
+
+TEST_F(AccionesTest, OrphanCleanupDeletesOnlyGroupsWhoseOwnerIsConfirmedMissing) {
+    // Groups 1 (owner 1001 exists), 4 (owner 9999 missing) and 8 (origin table unknown).
+    Cargar(2);
+    auto cuenta = [&](int rad) {
+        return sPeer->QueryValue("SELECT COUNT(*) FROM GN_RADJU WHERE COD_EMPR = 1 AND RAD_CONT = ?", {rad}).toInt() +
+               sPeer->QueryValue("SELECT COUNT(*) FROM GN_ADJUN WHERE COD_EMPR = 1 AND RAD_CONT = ?", {rad}).toInt();
+    };
+    auto programa = [&] {
+        form->VirtualStringTree->clear();
+        auto* p = new TTreeNode(1, TRecVestrel{"BI_EMPLE", "NMEMPLE", "Empleados"}, "programa");
+        form->VirtualStringTree->addTopLevelItem(p);
+        for (int rad : {1, 4, 8}) p->addChild(new TTreeNode(2, Clave(rad, 1, "", QString("f%1").arg(rad), ""), "f"));
+        form->VirtualStringTree->setCurrentItem(p);
+        return p;
+    };
+    ASSERT_GT(cuenta(4), 0);
+    const int antes1 = cuenta(1), antes8 = cuenta(8);
+
+    gStTipoUsuario = "C";  // only "D" users may clean up
+    programa();
+    form->LimpiarAdjuntosHuerfanosClick(form->LimpiarAdjuntosHuerfanos);
+    EXPECT_GT(cuenta(4), 0);
+
+    // A server error on the deletes: the rows stay.
+    gStTipoUsuario = "D";
+    programa();
+    sPeer->ScriptRaise("EjecutarSQL", "EOleException", "Servidor ocupado");
+    form->LimpiarAdjuntosHuerfanosClick(form->LimpiarAdjuntosHuerfanos);
+    sPeer->ClearRaise("EjecutarSQL");
+    EXPECT_GT(cuenta(4), 0);
+    EXPECT_EQ(cuenta(1), antes1);
+    EXPECT_EQ(cuenta(8), antes8);
+
+    TTreeNode* p = programa();
+    form->LimpiarAdjuntosHuerfanosClick(form->LimpiarAdjuntosHuerfanos);
+    EXPECT_EQ(cuenta(4), 0);
+    EXPECT_EQ(cuenta(1), antes1);
+    EXPECT_EQ(cuenta(8), antes8);
+    // The program's attachments are listed again as the provider returns them.
+    QStringList hijos;
+    for (int i = 0; i < p->childCount(); ++i) hijos << p->child(i)->text(0);
+    EXPECT_TRUE(hijos.contains("contrato_1001.pdf")) << hijos.join("|").toStdString();
+    EXPECT_FALSE(hijos.join("|").contains("f4"));
+}
+
+TEST_F(AccionesTest, RequisitionSendRecordsTheControlRowOnlyWithAFilingNumber) {
+    Cargar(3);
+    TFormaFalsa::Registro reg;
+    FabricaTransacciones() = [&reg](TFormaTransaccion t, TFrmVestrel*) {
+        reg.tipos.push_back(t);
+        return std::make_unique<TFormaFalsa>(reg);
+    };
+    auto requisicion = [&] {
+        form->TreeViewRequisicion->clear();
+        auto* g = new TTreeNode(1, TRecGnGrsel{"GS01", "Convocatoria"}, "grupo");
+        form->TreeViewRequisicion->addTopLevelItem(g);
+        auto* q = new TTreeNode(2, TRecSlReqpe{1, "GS01", "Convocatoria", "RQ0001", "AN01", "Analista de Nomina"}, "rq");
+        g->addChild(q);
+        q->addChild(new TTreeNode(3, TRecSlIncoa{1, "GS01", "RQ0001", "AN01", 5001}, "5001"));
+        form->TreeViewRequisicion->setCurrentItem(q);
+    };
+    auto filas = [&] { return sPeer->QueryValue("SELECT COUNT(*) FROM GN_RPUSG WHERE COD_REQS = 'RQ0001'").toInt(); };
+    const int antes = filas();
+    struct Case {
+        int resultado;
+        double radicado;
+        int nuevas;
+    } cases[] = {{mrOk, 0, 0}, {mrCancel, 2024001, 0}, {mrOk, 2024001, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radicado);
+        reg = TFormaFalsa::Registro();
+        reg.resultado = c.resultado;
+        reg.radicado = c.radicado;
+        requisicion();
+        const int n0 = filas();
+        sSoap->Integration->Reset();
+        Responder(3);
+        form->CargarGestorDocumentalClick(form->CargarGestorDocumental);
+        EXPECT_EQ(reg.abiertas, 1);
+        EXPECT_EQ(reg.titulo, "Requisición RQ0001 Analista de Nomina");
+        EXPECT_EQ(filas() - n0, c.nuevas);
+        // Candidates 5001 (group 3, RL_EMPLE) and 5002 (group 5, SL_ENTRE) each own one file.
+        QStringList vistos;
+        for (const auto& a : reg.adjuntos) {
+            ASSERT_EQ(a.size(), 10);
+            vistos << a[0].toString() + "/" + a[2].toString() + "/" + QString::number(a[7].toDouble());
+            EXPECT_EQ(a[1].toInt(), 1);
+            EXPECT_FALSE(a[8].isValid());
+        }
+        EXPECT_EQ(vistos, QStringList({"RL_EMPLE/3/5001", "SL_ENTRE/5/5002"}));
+        // The tabs were rebuilt: the requisition tree holds the group again.
+        EXPECT_GT(Veces("GetInterfaceInstalledOnServer"), 0);
+    }
+    EXPECT_EQ(filas() - antes, 1);
+    if (filas() > antes) {
+        const QVariantList fila = sPeer->QueryRow(
+            "SELECT RAD_DOCU, RQP_USGD, ACT_USUA FROM GN_RPUSG WHERE COD_REQS = 'RQ0001' ORDER BY ROWID DESC");
+        EXPECT_EQ(fila.value(0).toDouble(), 2024001.0);
+        EXPECT_EQ(fila.value(1).toString(), "S");
+    }
+
+    // Without the Orfeo form the send ends with the unavailable-interface
+    // message, and the tabs are still rebuilt.
+    FabricaTransacciones() = nullptr;
+    requisicion();
+    sSoap->Integration->Reset();
+    Responder(3);
+    try {
+        form->CargarGestorDocumentalClick(form->CargarGestorDocumental);
+        ADD_FAILURE() << "expected the unavailable-interface error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Interface Documental(SGD) No Implementada..");
+    }
+    EXPECT_GT(Veces("GetInterfaceInstalledOnServer"), 0);
+}
+
+}  // namespace
