@@ -421,26 +421,36 @@ TEST_F(FrmVestrelTest, PersonSearchPaths) {
         const char* identificacion;
         QStringList textos;  // person node first, then its attachments
         int indice, barrido;  // reads of the indexed and the scanning providers
+        int filas;            // rows the progress window went through
     } cases[] = {
         {"1001",
          {"1001-(Juan Carlos Perez Rojas)", "contrato_1001.pdf[NMEMPLE-" + QString("Hoja de Vida de Empleados").leftJustified(40) + "]",
           "certificado_1001.pdf[NMEMPLE-" + QString("Hoja de Vida de Empleados").leftJustified(40) + "]",
           "cedula_1001.pdf[BIEMPDO-" + QString("Documentos del Empleado").leftJustified(40) + "]"},
-         1, 0},
-        {"5001", {"5001-(Pedro Ramirez Castro)", "hoja_vida_5001.pdf[RLASPIR-" + QString("Aspirantes").leftJustified(40) + "]"}, 1, 1},
+         1, 0, 3},
+        {"5001", {"5001-(Pedro Ramirez Castro)", "hoja_vida_5001.pdf[RLASPIR-" + QString("Aspirantes").leftJustified(40) + "]"}, 1, 1, 10},
         {"5002",
          {"5002-(Sofia Torres Mejia)",
           "C:\\Entrevistas\\entrevista_5002.pdf[SLENTRE-" + QString("Entrevistas de Seleccion").leftJustified(40) + "]"},
-         1, 1},
-        {"1003", {"1003-(Luis Nunez Pardo)", "incapacidad_1003.pdf[NMNOVED-" + QString("Novedades de Nomina").leftJustified(40) + "]"}, 1, 1},
-        {"1002", {"1002-(Ana Maria Gomez Suarez)"}, 1, 1},
-        {"7777", {}, 0, 0},
+         1, 1, 10},
+        {"1003", {"1003-(Luis Nunez Pardo)", "incapacidad_1003.pdf[NMNOVED-" + QString("Novedades de Nomina").leftJustified(40) + "]"}, 1, 1, 10},
+        {"1002", {"1002-(Ana Maria Gomez Suarez)"}, 1, 1, 10},
+        {"7777", {}, 0, 0, 0},
     };
+    // The window reads the clock at its start and end and before and after
+    // each row.
+    int lecturasReloj = 0;
+    TFrmInfoP50::SetClock([&] {
+        ++lecturasReloj;
+        return QDateTime::currentDateTime();
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.identificacion);
         sPeer->ClearCalls();
         respuestas.Clear();
+        lecturasReloj = 0;
         Buscar(c.identificacion);
+        EXPECT_EQ(lecturasReloj, c.filas ? 2 * c.filas + 2 : 0);
         QStringList textos = Textos(form->TreeViewFuncionario);
         ASSERT_LE(textos.size(), 1);
         if (!textos.isEmpty()) textos += Hijos(form->TreeViewFuncionario->topLevelItem(0));
@@ -450,6 +460,7 @@ TEST_F(FrmVestrelTest, PersonSearchPaths) {
         EXPECT_TRUE(respuestas.Texts().isEmpty());
         EXPECT_EQ(FrmInfoP50, nullptr);
     }
+    TFrmInfoP50::SetClock({});
     // The attachment keys of a person carry the person and the stored name.
     Buscar("5002");
     TTreeNode* persona = AsNode(form->TreeViewFuncionario->topLevelItem(0));
