@@ -1,0 +1,136 @@
+// The DocuWare data module and the document-type chooser against the
+// application-server peer.
+#include "AppServerPeer.h"
+#include "Captura.h"
+#include "Dialogs.h"
+#include "DocuWareData.h"
+#include "DtmVestrel.h"
+#include "FrmDocumento.h"
+#include "KPField.h"
+#include "data/SClientDataSet.h"
+#include "data/SDCOMConnection.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class DocuWareTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sPeer = new TAppServerPeerProcess();
+        if (!sPeer->Started()) return;
+        // A second association of the same user, a second division, a type of
+        // that division and a type whose division is not listed.
+        sPeer->ExecSql("INSERT INTO GN_ASUDK (COD_EMPR, RMT_ASOC, USU_DOCU, COD_USUA, USU_SISO, IND_ACTI) VALUES "
+                       "(1, 2, 'dw_otro', 'ADMIN', 'S', 'A')");
+        sPeer->ExecSql("INSERT INTO GN_TIDTL (COD_EMPR, RMT_ASOC, RMT_TIPO, COD_DIVI, NOM_TIPO) VALUES "
+                       "(1, 2, 9, 10, 'De la otra asociacion'), (1, 1, 3, 20, 'Nomina'), (1, 1, 4, 99, 'Sin division')");
+        sPeer->ExecSql("INSERT INTO GN_DTDTL (COD_EMPR, RMT_ASOC, COD_DIVI, NOM_DIVI) VALUES (1, 1, 20, 'Nomina')");
+    }
+    static void TearDownTestSuite() {
+        delete sPeer;
+        sPeer = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(sPeer->Started()) << sPeer->Error().toStdString();
+        Application.Tag = 1;
+        conn = std::make_unique<SDCOMConnection>(nullptr, "DCOMCnction");
+        conn->SetServerName("KVestrel.KVestrelDmr");
+        conn->SetConnected(true);
+        DtmVestrel = new TDtmVestrel(nullptr);
+        DtmVestrel->SetRemoteServer(conn.get());
+        DtmDocuWareData = new TDtmDocuWareData(nullptr);
+        DtmDocuWareData->SetRemoteServer(conn.get());
+    }
+    void TearDown() override {
+        delete FrmDocumento;
+        delete DtmDocuWareData;
+        delete DtmVestrel;
+        DtmVestrel = nullptr;
+        delete Captura;
+        Captura = nullptr;
+        conn.reset();
+        Application.Tag = 0;
+    }
+    QList<int> Tipos() {
+        QList<int> r;
+        SClientDataSet* t = DtmDocuWareData->SClntDtStGnTidtl;
+        for (t->First(); !t->Eof(); t->Next()) r << t->FieldByName("RMT_TIPO")->AsInteger();
+        t->First();
+        return r;
+    }
+    static TAppServerPeerProcess* sPeer;
+    std::unique_ptr<SDCOMConnection> conn;
+    TRecordingResponder r;
+};
+TAppServerPeerProcess* DocuWareTest::sPeer = nullptr;
+
+TEST_F(DocuWareTest, AssociationTypesAndDivisions) {
+    TDtmDocuWareData* d = DtmDocuWareData;
+    EXPECT_EQ(d->OpenDataForIntegration(1), 0);
+    EXPECT_EQ(d->OpenDataPermissionsByUser(1, "NADIE"), 1);
+    EXPECT_EQ(d->OpenDataTypesByUser(), 0);
+    EXPECT_FALSE(d->SClntDtStGnTidtl->Active());
+    EXPECT_FALSE(d->SClntDtStGnDtdtl->Active());
+
+    EXPECT_EQ(d->OpenDataPermissionsByUser(1, "ADMIN"), 0);
+    d->OpenDataTypesByUser();
+    EXPECT_EQ(Tipos(), QList<int>({1, 2, 3, 4}));  // the first association only
+    EXPECT_EQ(d->SClntDtStGnTidtl->FieldByName("RMT_TIPO")->DisplayLabel(), "Secuencial Tipo");
+    EXPECT_EQ(d->SClntDtStGnDtdtl->FieldByName("NOM_DIVI")->DisplayLabel(), "Nombre División");
+
+    struct Case {
+        int tipo, division;
+    } cases[] = {{3, 20}, {1, 10}, {3, 20}, {4, 20}};  // a type without its division leaves the divisions where they were
+    for (const Case& c : cases) {
+        ASSERT_TRUE(d->SClntDtStGnTidtl->Locate("RMT_TIPO", c.tipo));
+        EXPECT_EQ(d->SClntDtStGnDtdtl->FieldByName("COD_DIVI")->AsInteger(), c.division) << c.tipo;
+    }
+    d->OpenDataForIntegration(1);
+    EXPECT_FALSE(d->SClntDtStGnDtdtl->Active());
+    d->DataModuleDestroy(d);
+    EXPECT_FALSE(d->SClntDtStGnAsudk->Active());
+    EXPECT_FALSE(d->SClntDtStGnTidtl->Active());
+}
+
+TEST_F(DocuWareTest, ChooserAndItsEmployeeList) {
+    DtmDocuWareData->OpenDataPermissionsByUser(1, "ADMIN");
+    DtmDocuWareData->OpenDataTypesByUser();
+    FrmDocumento = new TFrmDocumento(nullptr);
+    EXPECT_EQ(FrmDocumento->Caption(), "Tabla de Retención Documental");
+    TKPField* b = FrmDocumento->KPFldCodEmpl;
+
+    // Sending an existing attachment: the employee document is not inserted.
+    b->click();
+    EXPECT_TRUE(r.Requests().empty());
+    EXPECT_EQ(b->SQL, QStringList({"SELECT COD_EMPL,APE_EMPL || ' ' || NOM_EMPL NOM_EMPL ",
+                                   QString("FROM   BI_EMPLE").leftJustified(72), "WHERE  COD_EMPR = 1"}));
+
+    // A direct load: the employee chosen in the list fills the field.
+    SClientDataSet* emp = DtmVestrel->SClntDtStBiEmpdo;
+    emp->Open();
+    emp->Insert();
+    r.OnRequest = [](const TDialogRequest& q) {
+        if (q.form != Captura) return;
+        ASSERT_TRUE(Captura->CdsTmp->Locate("COD_EMPL", 1002.0));
+        EXPECT_EQ(Captura->CdsTmp->FieldByName("NOM_EMPL")->AsString(), "Gomez Suarez Ana Maria");
+        Captura->BitBtnAceptar->click();
+    };
+    b->click();
+    EXPECT_EQ(emp->FieldByName("cod_empl")->AsFloat(), 1002.0);
+    emp->Cancel();
+
+    // "Integración" closes with OK on the current type; "Cancelar" with cancel.
+    r.OnRequest = [](const TDialogRequest& q) {
+        if (auto* f = dynamic_cast<TFrmDocumento*>(q.form)) f->BitBtn2->click();
+    };
+    EXPECT_EQ(FrmDocumento->ShowModal(), mrOk);
+    r.OnRequest = [](const TDialogRequest& q) {
+        if (auto* f = dynamic_cast<TFrmDocumento*>(q.form)) f->BitBtn1->click();
+    };
+    EXPECT_EQ(FrmDocumento->ShowModal(), mrCancel);
+}
+
+}  // namespace
