@@ -4,7 +4,7 @@
 # SOAP peers on loopback over one seeded SQLite database, points the
 # database's service addresses at the ports they picked, then opens the host
 # window with the module embedded. The peers stop when the host exits.
-# Usage: scripts/demo.sh [host options...]   (see: vestrel_host --help)
+# Usage: [DEMO_DMS=2|3|4|5] scripts/demo.sh [host options...]   (see: vestrel_host --help)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VESTREL_BUILD_DIR:-$here/build}"
@@ -62,7 +62,9 @@ if [[ -x "$bin/store_peer" ]]; then
   sql+=("UPDATE GN_WEBSE SET WES_URLU = replace(WES_URLU, ':61887/', ':${PORTS[0]}/') WHERE TIP_SERV = 'M';")
 fi
 if [[ -x "$bin/integration_peer" ]]; then
-  start_peer integration_peer 2 --port 0 --controller-port 0 --db "$db"
+  # The installed document system the integration service reports:
+  # 2 DocuWare (default), 3 Orfeo (requisitions tab), 4 SADDA, 5 EnterOnline (event types).
+  start_peer integration_peer 2 --port 0 --controller-port 0 --db "$db" --dms "${DEMO_DMS:-2}"
   manager="${PORTS[0]}"; controller="${PORTS[1]:-${PORTS[0]}}"
   sql+=("UPDATE GN_WEBSE SET WES_URLU = replace(replace(WES_URLU, ':52057/', ':$manager/'), ':51124/', ':$controller/') WHERE TIP_SERV = 'G';")
 fi
