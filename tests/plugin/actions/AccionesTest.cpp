@@ -722,4 +722,47 @@ TEST_F(AccionesTest, RequisitionSendRecordsTheControlRowOnlyWithAFilingNumber) {
     EXPECT_GT(Veces("GetInterfaceInstalledOnServer"), 0);
 }
 
+TEST_F(AccionesTest, DemoPathThroughThePersonTreeMenu) {
+    sPeer->ExecSql("UPDATE GN_ADJUN SET UPL_INTF = NULL WHERE COD_EMPR = 1 AND RAD_CONT = 1 AND ADJ_CONT = 1");
+    Cargar(2);
+    Guardar(1, 1, "%PDF-1.4 contrato de Juan");
+    form->EdtIdentificacion->setText("1001");
+    form->SpdBttnBrowseClick(form.get());
+    ASSERT_EQ(form->TreeViewFuncionario->topLevelItemCount(), 1);
+    TTreeNode* persona = AsNode(form->TreeViewFuncionario->topLevelItem(0));
+    TTreeNode* contrato = nullptr;
+    for (int i = 0; i < persona->childCount(); ++i)
+        if (persona->Child(i)->Data<TKEYGnAdjun>()->AdjNomb.endsWith("contrato_1001.pdf")) contrato = persona->Child(i);
+    ASSERT_NE(contrato, nullptr);
+    form->TreeViewFuncionario->setCurrentItem(contrato);
+
+    form->PppMnOpcionesPopup(form->PopupMenuEmpleados);
+    ASSERT_TRUE(form->MenuItemCarga->isEnabled());
+    ElegirTipo(1);
+    r.Clear();
+    form->MenuItemCarga->trigger();
+    const QStringList h = TSoapPeer::HeaderOf(sSoap->Integration->LastRecord("LoadInIntegrationServer"));
+    EXPECT_EQ(h.value(0), "EMPRESA=1");
+    EXPECT_EQ(h.value(2), "DOCUMENTO=1001");
+    EXPECT_EQ(h.value(6), "TIPO=1");
+    EXPECT_EQ(Textos(), QStringList({kExito}));
+    EXPECT_EQ(Detalle(1, 1).value(1).toString(), "S");
+    EXPECT_FALSE(contrato->Enabled());
+
+    // Preview of another attachment of the person opens the copy with the system's program.
+    r.Clear();
+    r.OnRequest = nullptr;
+    TTreeNode* otro = nullptr;
+    for (int i = 0; i < persona->childCount(); ++i)
+        if (persona->Child(i)->Enabled()) otro = persona->Child(i);
+    ASSERT_NE(otro, nullptr);
+    const TKEYGnAdjun k = *otro->Data<TKEYGnAdjun>();
+    Guardar(k.RadCont, k.AdjCont, "contenido de la vista previa");
+    form->TreeViewFuncionario->setCurrentItem(otro);
+    form->MenuItemVista->trigger();
+    ASSERT_EQ(r.Requests().size(), 1u) << Textos().join("|").toStdString();
+    EXPECT_EQ(r.Requests()[0].kind, TDialogRequest::ShellOpen);
+    EXPECT_EQ(r.Requests()[0].target, TFrmVestrel::RutaVistaPrevia(k.AdjNomb));
+}
+
 }  // namespace
