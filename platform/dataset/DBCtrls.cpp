@@ -39,8 +39,7 @@ bool TextMatches(const QString& choices, const QString& text) {
 
 // --- edit ------------------------------------------------------------------------
 
-TDBEdit::TDBEdit(TComponent* owner, QWidget* parent) : QLineEdit(parent), TComponent(owner) {
-    if (parent) SetOwnerDeletes(false);
+TDBEdit::TDBEdit(TComponent* owner, QWidget* parent) : TDBEditControl(owner, parent) {
     FLink.OnDataChange = [this] { ShowField(); };
     FLink.OnEditingChange = [this] { ShowField(); };
     FLink.OnUpdateData = [this] {
@@ -82,8 +81,7 @@ void TDBEdit::focusOutEvent(QFocusEvent* e) {
 
 // --- text ------------------------------------------------------------------------
 
-TDBText::TDBText(TComponent* owner, QWidget* parent) : QLabel(parent), TComponent(owner) {
-    if (parent) SetOwnerDeletes(false);
+TDBText::TDBText(TComponent* owner, QWidget* parent) : TDBFieldControl(owner, parent) {
     FLink.OnDataChange = [this] {
         TField* f = FLink.Field();
         setText(f ? f->DisplayText() : QString());
@@ -92,8 +90,7 @@ TDBText::TDBText(TComponent* owner, QWidget* parent) : QLabel(parent), TComponen
 
 // --- memo ------------------------------------------------------------------------
 
-TDBMemo::TDBMemo(TComponent* owner, QWidget* parent) : QPlainTextEdit(parent), TComponent(owner) {
-    if (parent) SetOwnerDeletes(false);
+TDBMemo::TDBMemo(TComponent* owner, QWidget* parent) : TDBEditControl(owner, parent) {
     FLink.OnDataChange = [this] {
         FShowing = true;
         TField* f = FLink.Field();
@@ -127,8 +124,7 @@ void TDBMemo::focusOutEvent(QFocusEvent* e) {
 
 // --- check box -------------------------------------------------------------------
 
-TDBCheckBox::TDBCheckBox(TComponent* owner, QWidget* parent) : QCheckBox(parent), TComponent(owner) {
-    if (parent) SetOwnerDeletes(false);
+TDBCheckBox::TDBCheckBox(TComponent* owner, QWidget* parent) : TDBEditControl(owner, parent) {
     FLink.OnDataChange = [this] { ShowField(); };
     FLink.OnUpdateData = [this] {
         TField* f = FLink.Field();
@@ -163,8 +159,7 @@ void TDBCheckBox::nextCheckState() {
 
 // --- combo box -------------------------------------------------------------------
 
-TDBComboBox::TDBComboBox(TComponent* owner, QWidget* parent) : QComboBox(parent), TComponent(owner) {
-    if (parent) SetOwnerDeletes(false);
+TDBComboBox::TDBComboBox(TComponent* owner, QWidget* parent) : TDBEditControl(owner, parent) {
     setEditable(false);
     FLink.OnDataChange = [this] { ShowField(); };
     FLink.OnUpdateData = [this] {

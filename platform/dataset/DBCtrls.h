@@ -21,18 +21,40 @@ public:
     TDataSource* Source() const { return DataSource(); }
 };
 
-class TDBEdit : public QLineEdit, public TComponent {
+// A Qt widget bound to one field of its data source's dataset through FLink.
+template <class TWidget>
+class TDBFieldControl : public TWidget, public TComponent {
 public:
-    VESTREL_COMPONENT(TDBEdit)
-    explicit TDBEdit(TComponent* owner = nullptr, QWidget* parent = nullptr);
     TDataSource* DataSource() const { return FLink.DataSource(); }
     void SetDataSource(TDataSource* ds) { FLink.SetDataSource(ds); }
     QString DataField() const { return FLink.FieldName(); }
     void SetDataField(const QString& f) { FLink.SetFieldName(f); }
     TField* Field() const { return FLink.Field(); }
-    bool ReadOnly() const { return FLink.ReadOnly; }
-    void SetReadOnly(bool v) { FLink.ReadOnly = v; }
-    TFieldDataLink& DataLink() { return FLink; }
+
+protected:
+    // Owned by its parent widget when it has one, else by its owner component.
+    TDBFieldControl(TComponent* owner, QWidget* parent) : TWidget(parent), TComponent(owner) {
+        if (parent) SetOwnerDeletes(false);
+    }
+    TDBControlLink FLink;
+};
+
+// A field control through which the user may change the field.
+template <class TWidget>
+class TDBEditControl : public TDBFieldControl<TWidget> {
+public:
+    bool ReadOnly() const { return this->FLink.ReadOnly; }
+    void SetReadOnly(bool v) { this->FLink.ReadOnly = v; }
+    TFieldDataLink& DataLink() { return this->FLink; }
+
+protected:
+    using TDBFieldControl<TWidget>::TDBFieldControl;
+};
+
+class TDBEdit : public TDBEditControl<QLineEdit> {
+public:
+    VESTREL_COMPONENT(TDBEdit)
+    explicit TDBEdit(TComponent* owner = nullptr, QWidget* parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -40,88 +62,52 @@ protected:
 
 private:
     void ShowField();
-    TDBControlLink FLink;
 };
 
 // A label that shows a field's display text.
-class TDBText : public QLabel, public TComponent {
+class TDBText : public TDBFieldControl<QLabel> {
 public:
     VESTREL_COMPONENT(TDBText)
     explicit TDBText(TComponent* owner = nullptr, QWidget* parent = nullptr);
-    TDataSource* DataSource() const { return FLink.DataSource(); }
-    void SetDataSource(TDataSource* ds) { FLink.SetDataSource(ds); }
-    QString DataField() const { return FLink.FieldName(); }
-    void SetDataField(const QString& f) { FLink.SetFieldName(f); }
-    TField* Field() const { return FLink.Field(); }
-
-private:
-    TDBControlLink FLink;
 };
 
-class TDBMemo : public QPlainTextEdit, public TComponent {
+class TDBMemo : public TDBEditControl<QPlainTextEdit> {
 public:
     VESTREL_COMPONENT(TDBMemo)
     explicit TDBMemo(TComponent* owner = nullptr, QWidget* parent = nullptr);
-    TDataSource* DataSource() const { return FLink.DataSource(); }
-    void SetDataSource(TDataSource* ds) { FLink.SetDataSource(ds); }
-    QString DataField() const { return FLink.FieldName(); }
-    void SetDataField(const QString& f) { FLink.SetFieldName(f); }
-    TField* Field() const { return FLink.Field(); }
-    bool ReadOnly() const { return FLink.ReadOnly; }
-    void SetReadOnly(bool v) { FLink.ReadOnly = v; }
-    TFieldDataLink& DataLink() { return FLink; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
-    TDBControlLink FLink;
     bool FShowing = false;
 };
 
-class TDBCheckBox : public QCheckBox, public TComponent {
+class TDBCheckBox : public TDBEditControl<QCheckBox> {
 public:
     VESTREL_COMPONENT(TDBCheckBox)
     explicit TDBCheckBox(TComponent* owner = nullptr, QWidget* parent = nullptr);
-    TDataSource* DataSource() const { return FLink.DataSource(); }
-    void SetDataSource(TDataSource* ds) { FLink.SetDataSource(ds); }
-    QString DataField() const { return FLink.FieldName(); }
-    void SetDataField(const QString& f) { FLink.SetFieldName(f); }
-    TField* Field() const { return FLink.Field(); }
-    bool ReadOnly() const { return FLink.ReadOnly; }
-    void SetReadOnly(bool v) { FLink.ReadOnly = v; }
     // Texts that mean checked / unchecked in a text field (';' separates choices).
     QString ValueChecked = QStringLiteral("True");
     QString ValueUnchecked = QStringLiteral("False");
-    TFieldDataLink& DataLink() { return FLink; }
 
 protected:
     void nextCheckState() override;
 
 private:
     void ShowField();
-    TDBControlLink FLink;
 };
 
-class TDBComboBox : public QComboBox, public TComponent {
+class TDBComboBox : public TDBEditControl<QComboBox> {
 public:
     VESTREL_COMPONENT(TDBComboBox)
     explicit TDBComboBox(TComponent* owner = nullptr, QWidget* parent = nullptr);
-    TDataSource* DataSource() const { return FLink.DataSource(); }
-    void SetDataSource(TDataSource* ds) { FLink.SetDataSource(ds); }
-    QString DataField() const { return FLink.FieldName(); }
-    void SetDataField(const QString& f) { FLink.SetFieldName(f); }
-    TField* Field() const { return FLink.Field(); }
-    bool ReadOnly() const { return FLink.ReadOnly; }
-    void SetReadOnly(bool v) { FLink.ReadOnly = v; }
     QStringList Items() const;
     void SetItems(const QStringList& items);
-    TFieldDataLink& DataLink() { return FLink; }
 
 private:
     void ShowField();
-    TDBControlLink FLink;
     bool FShowing = false;
 };
 
