@@ -181,6 +181,33 @@ void TDtmVestrel::SetTemporalParams(const QVariantList& values) {
     }
 }
 
+void TDtmVestrel::OpenTemporal(const QStringList& lines, const QVariantList& values) {
+    SetTemporal(lines);
+    SetTemporalParams(values);
+    SClntDtSTemporal->Open();
+}
+
+bool TDtmVestrel::TemporalHasRows(const QStringList& lines, const QVariantList& values) {
+    try {
+        OpenTemporal(lines, values);
+        return SClntDtSTemporal->RecordCount() > 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString TDtmVestrel::TemporalGuid(const QStringList& lines, const QVariantList& values) {
+    try {
+        OpenTemporal(lines, values);
+        QString r;
+        if (SClntDtSTemporal->RecordCount() > 0) r = FieldText(SClntDtSTemporal, QStringLiteral("ADJ_GUID"));
+        SClntDtSTemporal->Close();
+        return r;
+    } catch (...) {
+        return {};
+    }
+}
+
 bool TDtmVestrel::EjecutarSQL(const QStringList& lines, const QVariantList& values) {
     try {
         SetTemporal(lines);
@@ -272,10 +299,9 @@ TOwnerLookup TDtmVestrel::OwnerByName() {
     try {
         if (FTablaOrigen.isEmpty()) return {};
         const QString guid = FieldText(SClntDtStGnRadju, QStringLiteral("ADJ_GUID"));
-        SetTemporal({Linea(QStringLiteral("SELECT * from ") + FTablaOrigen),
-                     Linea(QStringLiteral(" WHERE ADJ_GUID = :P_ADJ_GUID"))});
-        SetTemporalParams({guid});
-        SClntDtSTemporal->Open();
+        OpenTemporal({Linea(QStringLiteral("SELECT * from ") + FTablaOrigen),
+                      Linea(QStringLiteral(" WHERE ADJ_GUID = :P_ADJ_GUID"))},
+                     {guid});
         TOwnerLookup r = OwnerFromTemporal();
         // Without a GUID there was nothing to search by.
         if (r.Status == TOwnerStatus::NotFound && guid.isEmpty()) r.Status = TOwnerStatus::Undetermined;
@@ -317,10 +343,9 @@ TOwnerLookup TDtmVestrel::IdentifyOwner(int CodEmpr, int RadCont) {
     const QVariant guid = SClntDtStGnRadju->FieldByName(QStringLiteral("ADJ_GUID"))->Value();
     if (!VarIsClear(guid)) {
         try {
-            SetTemporal({QStringLiteral("SELECT COD_EMPL from ") + FTablaOrigen +
-                         QStringLiteral(" WHERE ADJ_GUID = :P_ADJ_GUID ")});
-            SetTemporalParams({guid.toString()});
-            SClntDtSTemporal->Open();
+            OpenTemporal({QStringLiteral("SELECT COD_EMPL from ") + FTablaOrigen +
+                          QStringLiteral(" WHERE ADJ_GUID = :P_ADJ_GUID ")},
+                         {guid.toString()});
             TOwnerLookup r;
             if (SClntDtSTemporal->RecordCount() <= 0) {
                 r.Status = TOwnerStatus::NotFound;
@@ -345,46 +370,27 @@ double TDtmVestrel::GetDocumentFromOrigenTable(int CodEmpr, int RadCont) {
 // ------------------------------------------------------------------ look-ups
 
 bool TDtmVestrel::GetDataEmpleadoFromDB(int CodEmpr, double CodEmpl) {
-    try {
-        SetTemporal({Linea(QStringLiteral("Select * from BI_EMPLE")), Linea(QStringLiteral(" where cod_empr = :P_COD_EMPR")),
-                     Linea(QStringLiteral("   and cod_empl = :P_COD_EMPL"))});
-        SetTemporalParams({CodEmpr, CodEmpl});
-        SClntDtSTemporal->Open();
-        return SClntDtSTemporal->RecordCount() > 0;
-    } catch (...) {
-        return false;
-    }
+    return TemporalHasRows({Linea(QStringLiteral("Select * from BI_EMPLE")), Linea(QStringLiteral(" where cod_empr = :P_COD_EMPR")),
+                            Linea(QStringLiteral("   and cod_empl = :P_COD_EMPL"))},
+                           {CodEmpr, CodEmpl});
 }
 
 bool TDtmVestrel::GetDataAspiranteFromDB(int CodEmpr, double CodEmpl) {
-    try {
-        SetTemporal({Linea(QStringLiteral("Select * from RL_EMPLE")), Linea(QStringLiteral(" where cod_empr = :P_COD_EMPR")),
-                     Linea(QStringLiteral("   and cod_empl = :P_COD_EMPL"))});
-        SetTemporalParams({CodEmpr, CodEmpl});
-        SClntDtSTemporal->Open();
-        return SClntDtSTemporal->RecordCount() > 0;
-    } catch (...) {
-        return false;
-    }
+    return TemporalHasRows({Linea(QStringLiteral("Select * from RL_EMPLE")), Linea(QStringLiteral(" where cod_empr = :P_COD_EMPR")),
+                            Linea(QStringLiteral("   and cod_empl = :P_COD_EMPL"))},
+                           {CodEmpr, CodEmpl});
 }
 
 bool TDtmVestrel::GetDataEmpresaFromDB(int CodEmpr) {
-    try {
-        SetTemporal({Linea(QStringLiteral("Select * from GN_EMPRE")), Linea(QStringLiteral(" where cod_empr = :P_COD_EMPR"))});
-        SetTemporalParams({CodEmpr});
-        SClntDtSTemporal->Open();
-        return SClntDtSTemporal->RecordCount() > 0;
-    } catch (...) {
-        return false;
-    }
+    return TemporalHasRows({Linea(QStringLiteral("Select * from GN_EMPRE")), Linea(QStringLiteral(" where cod_empr = :P_COD_EMPR"))},
+                           {CodEmpr});
 }
 
 double TDtmVestrel::GetDataEmpleadoFromUser(const QString& pCodUsua) {
     try {
-        SetTemporal({Linea(QStringLiteral("Select COD_EMPL from GN_USUAR")),
-                     Linea(QStringLiteral(" where COD_USUA = :P_COD_USUA"))});
-        SetTemporalParams({pCodUsua});
-        SClntDtSTemporal->Open();
+        OpenTemporal({Linea(QStringLiteral("Select COD_EMPL from GN_USUAR")),
+                      Linea(QStringLiteral(" where COD_USUA = :P_COD_USUA"))},
+                     {pCodUsua});
         if (SClntDtSTemporal->RecordCount() <= 0) return 0;
         return SClntDtSTemporal->FieldByName(QStringLiteral("COD_EMPL"))->AsFloat();
     } catch (...) {
@@ -394,10 +400,9 @@ double TDtmVestrel::GetDataEmpleadoFromUser(const QString& pCodUsua) {
 
 QString TDtmVestrel::GetNombreEmpleadoFromUser(const QString& pCodUsua) {
     try {
-        SetTemporal({Linea(QStringLiteral("Select NOM_USUA from GN_USUAR")),
-                     Linea(QStringLiteral(" where COD_USUA = :P_COD_USUA"))});
-        SetTemporalParams({pCodUsua});
-        SClntDtSTemporal->Open();
+        OpenTemporal({Linea(QStringLiteral("Select NOM_USUA from GN_USUAR")),
+                      Linea(QStringLiteral(" where COD_USUA = :P_COD_USUA"))},
+                     {pCodUsua});
         if (SClntDtSTemporal->RecordCount() <= 0) return {};
         return SClntDtSTemporal->FieldByName(QStringLiteral("NOM_USUA"))->AsString().trimmed();
     } catch (...) {
@@ -407,73 +412,39 @@ QString TDtmVestrel::GetNombreEmpleadoFromUser(const QString& pCodUsua) {
 
 bool TDtmVestrel::GetFechaVencimientoDocumento(const QString& pTable, const QString& pAdjGUID) {
     (void)pTable;
-    try {
-        SetTemporal({Linea(QStringLiteral("Select FEC_VENC from BI_EMPDO")), Linea(QStringLiteral(" where ADJ_GUID in")),
-                     Linea(QStringLiteral("(")), Linea(QStringLiteral(" Select a.ADJ_GUID")),
-                     Linea(QStringLiteral("  from GN_RADJU a")),
-                     Linea(QStringLiteral(" inner join GN_ADJUN b  on a.cod_empr = b.cod_empr")),
-                     Linea(QStringLiteral("                       and a.rad_cont = b.rad_cont")),
-                     Linea(QString(6, QLatin1Char('\t')) + QStringLiteral("           and b.adj_guid = :P_ADJ_GUID )"))});
-        SetTemporalParams({pAdjGUID});
-        SClntDtSTemporal->Open();
-        return SClntDtSTemporal->RecordCount() > 0;
-    } catch (...) {
-        return false;
-    }
+    return TemporalHasRows({Linea(QStringLiteral("Select FEC_VENC from BI_EMPDO")), Linea(QStringLiteral(" where ADJ_GUID in")),
+                            Linea(QStringLiteral("(")), Linea(QStringLiteral(" Select a.ADJ_GUID")),
+                            Linea(QStringLiteral("  from GN_RADJU a")),
+                            Linea(QStringLiteral(" inner join GN_ADJUN b  on a.cod_empr = b.cod_empr")),
+                            Linea(QStringLiteral("                       and a.rad_cont = b.rad_cont")),
+                            Linea(QString(6, QLatin1Char('\t')) + QStringLiteral("           and b.adj_guid = :P_ADJ_GUID )"))},
+                           {pAdjGUID});
 }
 
 QString TDtmVestrel::GetGuidFromDetailTable(const QString& pGuid) {
-    try {
-        SetTemporal({Linea(QStringLiteral("Select ADJ_GUID from GN_ADJUN")),
-                     Linea(QStringLiteral(" where rad_cont in (Select rad_cont from gn_radju where adj_guid = :P_ADJ_GUID)"))});
-        SetTemporalParams({pGuid});
-        SClntDtSTemporal->Open();
-        QString r;
-        if (SClntDtSTemporal->RecordCount() > 0) r = FieldText(SClntDtSTemporal, QStringLiteral("ADJ_GUID"));
-        SClntDtSTemporal->Close();
-        return r;
-    } catch (...) {
-        return {};
-    }
+    return TemporalGuid({Linea(QStringLiteral("Select ADJ_GUID from GN_ADJUN")),
+                         Linea(QStringLiteral(" where rad_cont in (Select rad_cont from gn_radju where adj_guid = :P_ADJ_GUID)"))},
+                        {pGuid});
 }
 
 QString TDtmVestrel::GetGuidFromHeaderTableFromKey(int pCodEmpr, int pKey) {
-    try {
-        SetTemporal({Linea(QStringLiteral("Select ADJ_GUID from GN_RADJU")), Linea(QStringLiteral(" where cod_empr = :P_COD_EMPR")),
-                     Linea(QStringLiteral("   and rad_cont = :P_RAD_CONT"))});
-        SetTemporalParams({pCodEmpr, pKey});
-        SClntDtSTemporal->Open();
-        QString r;
-        if (SClntDtSTemporal->RecordCount() > 0) r = FieldText(SClntDtSTemporal, QStringLiteral("ADJ_GUID"));
-        SClntDtSTemporal->Close();
-        return r;
-    } catch (...) {
-        return {};
-    }
+    return TemporalGuid({Linea(QStringLiteral("Select ADJ_GUID from GN_RADJU")), Linea(QStringLiteral(" where cod_empr = :P_COD_EMPR")),
+                         Linea(QStringLiteral("   and rad_cont = :P_RAD_CONT"))},
+                        {pCodEmpr, pKey});
 }
 
 QString TDtmVestrel::GetGuidFromDetailTableFromKey(int pCodEmpr, const QString& pKey) {
-    try {
-        SetTemporal({Linea(QStringLiteral("Select ADJ_GUID from GN_ADJUN")),
-                     Linea(QStringLiteral(" where rad_cont in (Select rad_cont from gn_radju where rad_llav = :P_RAD_LLAV)")),
-                     Linea(QStringLiteral(" and   cod_empr = :P_COD_EMPR"))});
-        SetTemporalParams({pKey, pCodEmpr});
-        SClntDtSTemporal->Open();
-        QString r;
-        if (SClntDtSTemporal->RecordCount() > 0) r = FieldText(SClntDtSTemporal, QStringLiteral("ADJ_GUID"));
-        SClntDtSTemporal->Close();
-        return r;
-    } catch (...) {
-        return {};
-    }
+    return TemporalGuid({Linea(QStringLiteral("Select ADJ_GUID from GN_ADJUN")),
+                         Linea(QStringLiteral(" where rad_cont in (Select rad_cont from gn_radju where rad_llav = :P_RAD_LLAV)")),
+                         Linea(QStringLiteral(" and   cod_empr = :P_COD_EMPR"))},
+                        {pKey, pCodEmpr});
 }
 
 bool TDtmVestrel::GetStatusFileOnDetailTable(int pCodEmpr, int pRadCont, int pAdjCont) {
     try {
-        SetTemporal({Linea(QStringLiteral("Select UPL_INTF from GN_ADJUN")), Linea(QStringLiteral(" where COD_EMPR = :P_COD_EMPR")),
-                     Linea(QStringLiteral("   and RAD_CONT = :P_RAD_CONT")), Linea(QStringLiteral("   and ADJ_CONT = :P_ADJ_CONT"))});
-        SetTemporalParams({pCodEmpr, pRadCont, pAdjCont});
-        SClntDtSTemporal->Open();
+        OpenTemporal({Linea(QStringLiteral("Select UPL_INTF from GN_ADJUN")), Linea(QStringLiteral(" where COD_EMPR = :P_COD_EMPR")),
+                      Linea(QStringLiteral("   and RAD_CONT = :P_RAD_CONT")), Linea(QStringLiteral("   and ADJ_CONT = :P_ADJ_CONT"))},
+                     {pCodEmpr, pRadCont, pAdjCont});
         bool pendiente = true;
         if (SClntDtSTemporal->RecordCount() > 0)
             pendiente = SClntDtSTemporal->FieldByName(QStringLiteral("UPL_INTF"))->IsNull();

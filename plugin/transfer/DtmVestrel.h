@@ -121,6 +121,14 @@ private:
     // Closes the scratch dataset and gives it these statement lines.
     void SetTemporal(const QStringList& lines);
     void SetTemporalParams(const QVariantList& values);
+    // Gives the scratch dataset a statement and its parameter values and opens it.
+    void OpenTemporal(const QStringList& lines, const QVariantList& values);
+    // Whether the statement finds a row (left open in SClntDtSTemporal);
+    // false when it cannot be run.
+    bool TemporalHasRows(const QStringList& lines, const QVariantList& values);
+    // The first row's ADJ_GUID, "" without a row or when the statement cannot
+    // be run; the scratch dataset is closed afterwards.
+    QString TemporalGuid(const QStringList& lines, const QVariantList& values);
     // Runs a write through EjecutarSQL: true only for the answer 0.
     bool EjecutarSQL(const QStringList& lines, const QVariantList& values);
     IAppServer& Servidor();
