@@ -4,7 +4,7 @@
 //   bench_dataset [--rows N] [--runs N]
 #include "DBClient.h"
 #include "DCOMConnection.h"
-#include "PeerDb.h"
+#include "../common/Bench.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,12 +20,10 @@ namespace {
 const char* kSelect = "SELECT ID, NOM, CIU, VAL, FEC, COD FROM BENCH_ROWS ORDER BY ID";
 
 void Fill(const QString& file, int rows) {
-    {
-        QSqlDatabase db = OpenPeerDatabase(file, QStringLiteral("bench_fill"));
+    bench::FillDatabase(file, [rows](QSqlDatabase& db) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("CREATE TABLE BENCH_ROWS (ID INTEGER NOT NULL PRIMARY KEY, NOM VARCHAR(40), "
                               "CIU CHAR(10), VAL FLOAT, FEC DATETIME, COD SMALLINT)"));
-        db.transaction();
         q.prepare(QStringLiteral("INSERT INTO BENCH_ROWS VALUES (?, ?, ?, ?, ?, ?)"));
         for (int i = 1; i <= rows; ++i) {
             q.addBindValue(i);
@@ -36,62 +34,28 @@ void Fill(const QString& file, int rows) {
                                .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
                                .arg(1 + i % 28, 2, 10, QLatin1Char('0')));
             q.addBindValue(i % 100);
-            if (!q.exec()) {
-                std::fprintf(stderr, "insert failed: %s\n", qPrintable(q.lastError().text()));
-                std::exit(2);
-            }
+            bench::CheckInsert(q.exec(), q.lastError().text());
         }
-        db.commit();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_fill"));
-}
-
-double Best(int runs, const std::function<void()>& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
+    });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    int rows = 100000, runs = 3;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--rows")) rows = args[i + 1].toInt();
-        if (args[i] == QLatin1String("--runs")) runs = args[i + 1].toInt();
-    }
+    const int rows = bench::IntOption(app.arguments(), "--rows", 100000);
+    const int runs = bench::IntOption(app.arguments(), "--runs", 3);
     QTemporaryDir dir;
     qputenv("VESTREL_ROOT", dir.path().toUtf8());
     const QString dbFile = dir.filePath(QStringLiteral("bench.sqlite"));
     Fill(dbFile, rows);
 
     QProcess peer;
-    peer.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("appserver_peer")));
-    peer.setArguments({QStringLiteral("--db"), dbFile, QStringLiteral("--port"), QStringLiteral("0"),
-                       QStringLiteral("--root"), dir.path()});
-    peer.start();
-    QByteArray out;
-    QElapsedTimer wait;
-    wait.start();
-    while (!out.contains('\n') && wait.elapsed() < 30000 && peer.state() != QProcess::NotRunning) {
-        peer.waitForReadyRead(200);
-        out += peer.readAllStandardOutput();
-    }
-    if (!out.startsWith("PORT ")) {
-        std::fprintf(stderr, "appserver_peer did not start\n");
-        return 2;
-    }
+    if (!bench::StartAppServerPeer(peer, dbFile, dir.path())) return 2;
 
     // Direct: the same statement on the file, every value read.
     double sink = 0;
-    const double direct = Best(runs, [&] {
+    const double direct = bench::Best(runs, [&] {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_direct"));
             db.setDatabaseName(dbFile);
@@ -111,7 +75,7 @@ int main(int argc, char** argv) {
     conn.Open();
     int walked = 0;
     double openMs = 1e300;
-    const double dataset = Best(runs, [&] {
+    const double dataset = bench::Best(runs, [&] {
         TClientDataSet cds(nullptr);
         cds.Name = QStringLiteral("CdsBench");
         cds.ProviderName = QStringLiteral("DtsPTemporal");
@@ -130,7 +94,7 @@ int main(int argc, char** argv) {
         cds.Close();
     });
     // The part of the open that is the server call itself (query, transfer, decoding).
-    const double call = Best(runs, [&] {
+    const double call = bench::Best(runs, [&] {
         TParams none;
         TDataPacket p = conn.AppServer().GetRecords(QStringLiteral("DtsPTemporal"), none.ToValues(), QString::fromLatin1(kSelect));
         sink += double(p.rows.size());

@@ -7,10 +7,10 @@
 #include "Dialogs.h"
 #include "DtmVestrel.h"
 #include "FrmVestrel.h"
-#include "PeerDb.h"
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
 #include "forms/Session.h"
+#include "../common/Bench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,10 +30,7 @@ namespace {
 // Attachment groups 100001.. of company 1, each with one file, all owned by
 // the employee 1001 and listed in the owner index.
 void Fill(const QString& file, int files) {
-    {
-        QSqlDatabase db = OpenPeerDatabase(file, QStringLiteral("bench_fill"));
-        QSqlQuery q(db);
-        db.transaction();
+    bench::FillDatabase(file, [files](QSqlDatabase& db) {
         QSqlQuery r(db), a(db), i(db);
         r.prepare(QStringLiteral("INSERT INTO GN_RADJU (COD_EMPR, RAD_CONT, RAD_TABL, PRO_CODI, RAD_LLAV, ADJ_GUID) "
                                  "VALUES (1, ?, 'BI_EMPLE', 'NMEMPLE', '1_1001', NULL)"));
@@ -47,25 +44,9 @@ void Fill(const QString& file, int files) {
             a.addBindValue(QStringLiteral("documento_%1.pdf").arg(n));
             a.addBindValue(QStringLiteral("B0000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
             i.addBindValue(rad);
-            if (!r.exec() || !a.exec() || !i.exec()) {
-                std::fprintf(stderr, "insert failed: %s\n", qPrintable(r.lastError().text() + a.lastError().text()));
-                std::exit(2);
-            }
+            bench::CheckInsert(r.exec() && a.exec() && i.exec(), r.lastError().text() + a.lastError().text());
         }
-        db.commit();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_fill"));
-}
-
-double Best(int runs, const std::function<void()>& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
+    });
 }
 
 }  // namespace
@@ -73,12 +54,8 @@ double Best(int runs, const std::function<void()>& f) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int files = 10000, runs = 3;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--files")) files = args[i + 1].toInt();
-        if (args[i] == QLatin1String("--runs")) runs = args[i + 1].toInt();
-    }
+    const int files = bench::IntOption(app.arguments(), "--files", 10000);
+    const int runs = bench::IntOption(app.arguments(), "--runs", 3);
     QTemporaryDir dir;
     qputenv("VESTREL_ROOT", dir.path().toUtf8());
     qputenv("VESTREL_SIBLING_LOG", dir.filePath(QStringLiteral("siblings.log")).toUtf8());
@@ -86,21 +63,7 @@ int main(int argc, char** argv) {
     Fill(dbFile, files);
 
     QProcess peer;
-    peer.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("appserver_peer")));
-    peer.setArguments({QStringLiteral("--db"), dbFile, QStringLiteral("--port"), QStringLiteral("0"),
-                       QStringLiteral("--root"), dir.path()});
-    peer.start();
-    QByteArray out;
-    QElapsedTimer wait;
-    wait.start();
-    while (!out.contains('\n') && wait.elapsed() < 30000 && peer.state() != QProcess::NotRunning) {
-        peer.waitForReadyRead(200);
-        out += peer.readAllStandardOutput();
-    }
-    if (!out.startsWith("PORT ")) {
-        std::fprintf(stderr, "appserver_peer did not start\n");
-        return 2;
-    }
+    if (!bench::StartAppServerPeer(peer, dbFile, dir.path())) return 2;
 
     // Every dialog is answered at once (nothing may block the run).
     TDialogService::Instance().SetResponder([](const TDialogRequest&) { return TDialogAnswer{}; });
@@ -115,7 +78,7 @@ int main(int argc, char** argv) {
 
     int nodos = 0;
     FrmVestrel->EdtIdentificacion->setText(QStringLiteral("1001"));
-    const double busqueda = Best(runs, [&] {
+    const double busqueda = bench::Best(runs, [&] {
         FrmVestrel->SpdBttnBrowse->click();
         QTreeWidget* t = FrmVestrel->TreeViewFuncionario;
         nodos = t->topLevelItemCount() ? t->topLevelItem(0)->childCount() : 0;
@@ -124,7 +87,7 @@ int main(int argc, char** argv) {
     // The same provider, opened and walked without the tree.
     double sink = 0;
     int filas = 0;
-    const double recorrido = Best(runs, [&] {
+    const double recorrido = bench::Best(runs, [&] {
         SClientDataSet cds(nullptr);
         cds.ProviderName = QStringLiteral("SPrvdrInfoIndexados");
         cds.SetRemoteServer(FrmVestrel->DCOMCnction);
