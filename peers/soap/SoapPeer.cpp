@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace SoapPeer {
 
@@ -358,6 +360,33 @@ void WatchStdin(const QStringList& args) {
         }
         std::_Exit(0);
     }).detach();
+}
+
+QString RequiredArg(const QStringList& args, const QString& name, const char* usage) {
+    const QString value = Arg(args, name);
+    if (value.isEmpty()) {
+        std::fprintf(stderr, "%s\n", usage);
+        std::exit(1);
+    }
+    return value;
+}
+
+int Serve(TSoapPeerServer& peer, const QStringList& args, const QStringList& portOptions) {
+    std::vector<std::unique_ptr<httplib::Server>> servers;
+    for (qsizetype i = 0; i < portOptions.size(); ++i) {
+        servers.push_back(std::make_unique<httplib::Server>());
+        peer.Mount(*servers.back());
+    }
+    for (qsizetype i = 0; i < portOptions.size(); ++i)
+        BindAndAnnounce(*servers[i], Arg(args, portOptions[i], QStringLiteral("0")).toInt());
+    WatchStdin(args);
+    if (servers.empty()) return 0;
+    std::vector<std::thread> others;
+    for (size_t i = 1; i < servers.size(); ++i) others.emplace_back([s = servers[i].get()] { s->listen_after_bind(); });
+    servers.front()->listen_after_bind();
+    for (size_t i = 1; i < servers.size(); ++i) servers[i]->stop();
+    for (auto& t : others) t.join();
+    return 0;
 }
 
 }  // namespace SoapPeer

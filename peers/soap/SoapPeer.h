@@ -136,5 +136,12 @@ int BindAndAnnounce(httplib::Server& server, int port);
 // With --exit-on-stdin-eof the process ends when its standard input closes
 // (the test fixture's pipe), so no peer outlives its test.
 void WatchStdin(const QStringList& args);
+// The value of an option the peer cannot run without; prints the usage line
+// on stderr and ends the process (code 1) when it is missing.
+QString RequiredArg(const QStringList& args, const QString& name, const char* usage);
+// Serves the peer on one server per port option (value 0 or missing: a free
+// port), each bound and announced in the order given, and watches stdin;
+// returns 0 once the first server stops, the others stopped with it.
+int Serve(TSoapPeerServer& peer, const QStringList& args, const QStringList& portOptions = {QStringLiteral("--port")});
 
 }  // namespace SoapPeer

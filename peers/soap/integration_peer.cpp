@@ -20,7 +20,6 @@
 #include <QUuid>
 #include <QXmlStreamWriter>
 #include <atomic>
-#include <thread>
 
 using namespace SoapPeer;
 
@@ -102,11 +101,7 @@ const char* kLogTables =
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString dbFile = Arg(args, QStringLiteral("--db"));
-    if (dbFile.isEmpty()) {
-        fprintf(stderr, "usage: integration_peer --port N [--controller-port M] --db FILE [--dms N]\n");
-        return 1;
-    }
+    const QString dbFile = RequiredArg(args, QStringLiteral("--db"), "usage: integration_peer --port N [--controller-port M] --db FILE [--dms N]");
     const int dms = Arg(args, QStringLiteral("--dms"), QStringLiteral("2")).toInt();
     TPeerSql sql(dbFile);
     for (const QString& ddl : QString::fromLatin1(kLogTables).split(u';', Qt::SkipEmptyParts)) sql.Exec(ddl);
@@ -199,17 +194,7 @@ int main(int argc, char** argv) {
         return a;
     };
 
+    // The manager's port first, then the controller's.
     TSoapPeerServer peer(IntegrationService(), handler);
-    httplib::Server manager;
-    httplib::Server controller;
-    peer.Mount(manager);
-    peer.Mount(controller);
-    BindAndAnnounce(manager, Arg(args, QStringLiteral("--port"), QStringLiteral("0")).toInt());
-    BindAndAnnounce(controller, Arg(args, QStringLiteral("--controller-port"), QStringLiteral("0")).toInt());
-    WatchStdin(args);
-    std::thread second([&] { controller.listen_after_bind(); });
-    manager.listen_after_bind();
-    controller.stop();
-    second.join();
-    return 0;
+    return Serve(peer, args, {QStringLiteral("--port"), QStringLiteral("--controller-port")});
 }

@@ -61,11 +61,7 @@ QString NewGuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).to
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString dbFile = Arg(args, QStringLiteral("--db"));
-    if (dbFile.isEmpty()) {
-        fprintf(stderr, "usage: store_peer --port N --db FILE\n");
-        return 1;
-    }
+    const QString dbFile = RequiredArg(args, QStringLiteral("--db"), "usage: store_peer --port N --db FILE");
     TPeerSql sql(dbFile);
     sql.Db();  // creates the database before any request
 
@@ -138,10 +134,5 @@ int main(int argc, char** argv) {
     };
 
     TSoapPeerServer peer(StoreService(), handler);
-    httplib::Server server;
-    peer.Mount(server);
-    BindAndAnnounce(server, Arg(args, QStringLiteral("--port"), QStringLiteral("0")).toInt());
-    WatchStdin(args);
-    server.listen_after_bind();
-    return 0;
+    return Serve(peer, args);
 }

@@ -111,10 +111,5 @@ int main(int argc, char** argv) {
     };
 
     TSoapPeerServer peer(TranslationService(), handler);
-    httplib::Server server;
-    peer.Mount(server);
-    BindAndAnnounce(server, Arg(args, QStringLiteral("--port"), QStringLiteral("0")).toInt());
-    WatchStdin(args);
-    server.listen_after_bind();
-    return 0;
+    return Serve(peer, args);
 }
