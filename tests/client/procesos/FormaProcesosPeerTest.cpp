@@ -2,6 +2,7 @@
 // running application-server peer and its seeded database.
 #include "AppServerPeer.h"
 #include "Dialogs.h"
+#include "HostSession.h"
 #include "VariantJson.h"
 #include "controls/KSDBQbe.h"
 #include "controls/KNotas.h"
@@ -28,21 +29,8 @@ class FormaPeerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(peer.Started()) << peer.Error().toStdString();
-        FLog = peer.Root() + "/siblings.log";
-        qputenv("VESTREL_SIBLING_LOG", FLog.toUtf8());
-        ResetSessionState();
-        ResetSiblingLibraries();
-        Application.Reset();
-        gStProtocolo = "DCOM";
-        gStServidor = "127.0.0.1";
-        gStUsuarioHost = "ADMIN";
-        gStSesionHost = "1D";
+        sesion.Begin(peer.Root() + "/siblings.log");
         gStPrograma = "KVestrel";
-        gStServerGUID = ServerIdentity::kGUID;
-        gStServerName = ServerIdentity::kName;
-        gStServerGUIDNet = ServerIdentity::kGUIDNet;
-        gStServerNameNet = ServerIdentity::kNameNet;
-        gStPublicKeyToken = ServerIdentity::kPublicKeyToken;
         forma = std::make_unique<TFrmFormaProcesos>(nullptr);
         forma->NotasCorvane->TituloForma = "Transferencia de Archivos Gestion Documental";
         qbeDs = std::make_unique<SClientDataSet>();
@@ -55,10 +43,7 @@ protected:
     void TearDown() override {
         forma.reset();
         qbeDs.reset();
-        ResetSiblingLibraries();
-        Application.Reset();
-        ResetSessionState();
-        qunsetenv("VESTREL_SIBLING_LOG");
+        sesion.End();
     }
     void Iniciar() {
         Application.Run([&] { forma->FormCreate(forma.get()); });
@@ -77,17 +62,12 @@ protected:
     }
     QStringList ErroresMostrados() const {
         QStringList r;
-        QFile f(FLog);
-        if (!f.open(QIODevice::ReadOnly)) return r;
-        for (const QByteArray& l : f.readAll().split('\n')) {
-            const auto o = QJsonDocument::fromJson(l).object();
-            if (o["call"].toString() == "PGnMostrarError") r << o["kind"].toString() + ":" + o["message"].toString();
-        }
+        for (const auto& o : sesion.ErrorsShown()) r << o["kind"].toString() + ":" + o["message"].toString();
         return r;
     }
 
     TAppServerPeerProcess peer;
-    QString FLog;
+    THostSession sesion;
     std::unique_ptr<TFrmFormaProcesos> forma;
     std::unique_ptr<SClientDataSet> qbeDs;
     TRecordingResponder respuestas;
@@ -158,7 +138,7 @@ TEST_F(FormaPeerTest, LoginPaths) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.name);
-        QFile::remove(FLog);
+        QFile::remove(sesion.LogFile());
         peer.ClearCalls();
         ResetSiblingLibraries();
         if (!c.parametro.isEmpty()) ZluSetParams(c.parametro);

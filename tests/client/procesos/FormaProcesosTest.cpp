@@ -4,6 +4,7 @@
 #include "../qbe/FakeAppServer.h"
 #include "Dialogs.h"
 #include "FormatSettings.h"
+#include "HostSession.h"
 #include "Registry.h"
 #include "forms/Session.h"
 #include "forms/SiblingLibs.h"
@@ -72,25 +73,12 @@ protected:
         ASSERT_TRUE(FRaiz.isValid());
         FOldRoot = qgetenv("VESTREL_ROOT");
         qputenv("VESTREL_ROOT", FRaiz.path().toUtf8());
-        FLog = FRaiz.path() + "/siblings.log";
-        qputenv("VESTREL_SIBLING_LOG", FLog.toUtf8());
-        ResetSessionState();
-        ResetSiblingLibraries();
-        Application.Reset();
+        sesion.Begin(FRaiz.path() + "/siblings.log", "srv01");
         FormatSettings.ShortDateFormat = "dd/mm/yyyy";
-        gStProtocolo = "DCOM";
-        gStServidor = "srv01";
-        gStUsuarioHost = "ADMIN";
         gStLoginValor1 = "a";
         gStLoginValor2 = "b";
-        gStSesionHost = "1D";
         gStPrograma = "KVestrel";
         gStFechaCliente = "01/02/2026";
-        gStServerGUID = ServerIdentity::kGUID;
-        gStServerName = ServerIdentity::kName;
-        gStServerGUIDNet = ServerIdentity::kGUIDNet;
-        gStServerNameNet = ServerIdentity::kNameNet;
-        gStPublicKeyToken = ServerIdentity::kPublicKeyToken;
 
         server.onCall = [this](const QString& m, QVariantList& args) -> QVariant {
             if (m == "ProgramLogin") {
@@ -130,10 +118,7 @@ protected:
     void TearDown() override {
         forma.reset();
         qbeDs.reset();
-        ResetSiblingLibraries();
-        Application.Reset();
-        ResetSessionState();
-        qunsetenv("VESTREL_SIBLING_LOG");
+        sesion.End();
         qputenv("VESTREL_ROOT", FOldRoot);
     }
 
@@ -143,19 +128,9 @@ protected:
     }
     // The lines of the sibling libraries' call log.
     std::vector<QJsonObject> Hermanas() const {
-        std::vector<QJsonObject> r;
-        QFile f(FLog);
-        if (!f.open(QIODevice::ReadOnly)) return r;
-        for (const QByteArray& l : f.readAll().split('\n'))
-            if (!l.trimmed().isEmpty()) r.push_back(QJsonDocument::fromJson(l).object());
-        return r;
+        return sesion.SiblingCalls();
     }
-    std::vector<QJsonObject> ErroresMostrados() const {
-        std::vector<QJsonObject> r;
-        for (const auto& o : Hermanas())
-            if (o["call"].toString() == "PGnMostrarError") r.push_back(o);
-        return r;
-    }
+    std::vector<QJsonObject> ErroresMostrados() const { return sesion.ErrorsShown(); }
     void PonerParametro(const QString& v) {
         QFile f(FRaiz.path() + "/ZluParams.value");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -183,7 +158,7 @@ protected:
 
     QTemporaryDir FRaiz;
     QByteArray FOldRoot;
-    QString FLog;
+    THostSession sesion;
     TFakeAppServer server;
     TResultadosLogin resultados;
     int login = 0;

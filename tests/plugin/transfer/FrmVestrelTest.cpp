@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "DtmVestrel.h"
 #include "FrmVestrel.h"
+#include "HostSession.h"
 #include "SoapPeers.h"
 #include "controls/KSDBQbe.h"
 #include "controls/KsCmCod.h"
@@ -71,33 +72,17 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sPeer->Started()) << sPeer->Error().toStdString();
         ASSERT_TRUE(sSoap->Store->Started() && sSoap->Integration->Started());
-        FLog = sPeer->Root() + "/siblings.log";
-        QFile::remove(FLog);
-        qputenv("VESTREL_SIBLING_LOG", FLog.toUtf8());
         sSoap->Store->Reset();
         sSoap->Integration->Reset();
         sPeer->ClearCalls();
-        ResetSessionState();
-        ResetSiblingLibraries();
-        Application.Reset();
-        gStProtocolo = "DCOM";
-        gStServidor = "127.0.0.1";
-        gStUsuarioHost = "ADMIN";
-        gStSesionHost = "1D";
-        gStServerGUID = ServerIdentity::kGUID;
-        gStServerName = ServerIdentity::kName;
-        gStServerGUIDNet = ServerIdentity::kGUIDNet;
-        gStServerNameNet = ServerIdentity::kNameNet;
-        gStPublicKeyToken = ServerIdentity::kPublicKeyToken;
+        QFile::remove(sPeer->Root() + "/siblings.log");
+        sesion.Begin(sPeer->Root() + "/siblings.log");
     }
     void TearDown() override {
         form.reset();
         delete DtmVestrel;
         DtmVestrel = nullptr;
-        ResetSiblingLibraries();
-        Application.Reset();
-        ResetSessionState();
-        qunsetenv("VESTREL_SIBLING_LOG");
+        sesion.End();
     }
 
     // Load as the entry point does: the data module, then the main form
@@ -121,12 +106,7 @@ protected:
     // Errors handed to the error library.
     QStringList Errores() const {
         QStringList r;
-        QFile f(FLog);
-        if (!f.open(QIODevice::ReadOnly)) return r;
-        for (const QByteArray& l : f.readAll().split('\n')) {
-            const auto o = QJsonDocument::fromJson(l).object();
-            if (o["call"].toString() == "PGnMostrarError") r << o["message"].toString();
-        }
+        for (const auto& o : sesion.ErrorsShown()) r << o["message"].toString();
         return r;
     }
     // Ports that received the installed-system question, in order.
@@ -155,7 +135,7 @@ protected:
 
     static TAppServerPeerProcess* sPeer;
     static TSoapPeers* sSoap;
-    QString FLog;
+    THostSession sesion;
     TRecordingResponder respuestas;
     std::unique_ptr<TFrmVestrel> form;
 };
