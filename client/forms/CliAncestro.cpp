@@ -22,6 +22,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 TKListComponents* gKListComponents = nullptr;
 
@@ -368,6 +369,20 @@ void OpenWithParam(TClientDataSet* cds, const QString& sql, const QString& param
     cds->Open();
 }
 
+// The host's language component, when there is one.
+TKLngDefi* GlobalLanguage() {
+    return gKListComponents ? dynamic_cast<TKLngDefi*>(gKListComponents->ItemByName(QStringLiteral("KLngDefiCorvane")))
+                            : nullptr;
+}
+
+// Hands every language component to act: the host's first, then the form's own.
+void ForEachLanguage(const TComponent& form, const std::function<void(TKLngDefi*)>& act) {
+    if (TKLngDefi* lng = GlobalLanguage()) act(lng);
+    const std::vector<TComponent*> own = form.Components();
+    for (TComponent* c : own)
+        if (c->ClassName() == QLatin1String("TKLngDefi")) act(static_cast<TKLngDefi*>(c));
+}
+
 }  // namespace
 
 void TFrmCliAncestro::SetEspecificacionCall(TEspecificacionCall call) { EspecificacionCall() = std::move(call); }
@@ -399,9 +414,6 @@ void TFrmCliAncestro::InicLanguage(TClientDataSet* pCdsTemporal, const QString& 
 
     // 3. The dictionary.
     if (lang <= 0 || url.isEmpty()) return;
-    auto* lng = gKListComponents
-                    ? dynamic_cast<TKLngDefi*>(gKListComponents->ItemByName(QStringLiteral("KLngDefiCorvane")))
-                    : nullptr;
     try {
         const QVariant dataIn(QVariantList{QVariant::fromValue(short(lang)), gStNombProg});
         QVariant dataOut;
@@ -411,9 +423,7 @@ void TFrmCliAncestro::InicLanguage(TClientDataSet* pCdsTemporal, const QString& 
         if (r == 0) {
             const QVariant first = VarIsArray(dataOut) ? dataOut.toList().value(0) : QVariant();
             const QString text = VarIsClear(first) ? QString() : first.toString();
-            if (lng) lng->SetJsonText(text);
-            for (TComponent* c : Components())
-                if (c->ClassName() == QLatin1String("TKLngDefi")) static_cast<TKLngDefi*>(c)->SetJsonText(text);
+            ForEachLanguage(*this, [&text](TKLngDefi* lng) { lng->SetJsonText(text); });
         }
     } catch (...) {
         // The language start reports nothing: the texts stay as designed.
@@ -421,21 +431,9 @@ void TFrmCliAncestro::InicLanguage(TClientDataSet* pCdsTemporal, const QString& 
 }
 
 void TFrmCliAncestro::Traducir(TForm* aForm) {
-    if (auto* lng = gKListComponents
-                        ? dynamic_cast<TKLngDefi*>(gKListComponents->ItemByName(QStringLiteral("KLngDefiCorvane")))
-                        : nullptr)
-        lng->Translate(aForm);
-    const std::vector<TComponent*> own = Components();
-    for (TComponent* c : own)
-        if (c->ClassName() == QLatin1String("TKLngDefi")) static_cast<TKLngDefi*>(c)->Translate(aForm);
+    ForEachLanguage(*this, [aForm](TKLngDefi* lng) { lng->Translate(aForm); });
 }
 
 void TFrmCliAncestro::Traducir(TDataModule* aDataModule) {
-    if (auto* lng = gKListComponents
-                        ? dynamic_cast<TKLngDefi*>(gKListComponents->ItemByName(QStringLiteral("KLngDefiCorvane")))
-                        : nullptr)
-        lng->Translate(aDataModule);
-    const std::vector<TComponent*> own = Components();
-    for (TComponent* c : own)
-        if (c->ClassName() == QLatin1String("TKLngDefi")) static_cast<TKLngDefi*>(c)->Translate(aDataModule);
+    ForEachLanguage(*this, [aDataModule](TKLngDefi* lng) { lng->Translate(aDataModule); });
 }
