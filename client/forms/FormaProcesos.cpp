@@ -681,26 +681,24 @@ void TFrmFormaProcesos::BitBtnAyudaClick(TComponent* Sender) {
 
 // ---- export -----------------------------------------------------------------------
 
-void TFrmFormaProcesos::Texto1Click(TComponent* Sender) {
-    (void)Sender;
-    Exportar.DefaultExt = QStringLiteral("txt");
-    Exportar.Filter = QStringLiteral("Texto (*.txt)|*.txt");
+void TFrmFormaProcesos::ExportarComo(int modo, const QString& extension, const QString& filtro) {
+    Exportar.DefaultExt = extension;
+    Exportar.Filter = filtro;
     QString archivo = Exportar.FileName;
     if (SaveFileDialog(archivo, Exportar.Filter, Exportar.DefaultExt)) {
         Exportar.FileName = archivo;
-        ExportarDatos(1, archivo);
+        ExportarDatos(modo, archivo);
     }
+}
+
+void TFrmFormaProcesos::Texto1Click(TComponent* Sender) {
+    (void)Sender;
+    ExportarComo(1, QStringLiteral("txt"), QStringLiteral("Texto (*.txt)|*.txt"));
 }
 
 void TFrmFormaProcesos::XML1Click(TComponent* Sender) {
     (void)Sender;
-    Exportar.DefaultExt = QStringLiteral("xml");
-    Exportar.Filter = QStringLiteral("Archivos XML (*.xml)|*.xml");
-    QString archivo = Exportar.FileName;
-    if (SaveFileDialog(archivo, Exportar.Filter, Exportar.DefaultExt)) {
-        Exportar.FileName = archivo;
-        ExportarDatos(2, archivo);
-    }
+    ExportarComo(2, QStringLiteral("xml"), QStringLiteral("Archivos XML (*.xml)|*.xml"));
 }
 
 bool TFrmFormaProcesos::FBoCampoExportable(const TField* field) const {

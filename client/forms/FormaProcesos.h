@@ -202,6 +202,8 @@ protected:
 private:
     void CrearComponentes();
     void ModalCambio(bool comienza);
+    // Asks where to save, as a file of this extension and filter, and exports there.
+    void ExportarComo(int modo, const QString& extension, const QString& filtro);
 
     FormaProcesos::TGuardaModal FGuardaModal;
     int FModalListener = -1;
