@@ -229,17 +229,24 @@ int ShowModalForm(TForm* form) {
     return form ? form->ShowModal() : mrCancel;
 }
 
+namespace {
+// Asks for a file name starting from fileName; on OK with a name, that name.
+bool AskFileName(TDialogRequest& req, QString& fileName) {
+    req.fileName = fileName;
+    const TDialogAnswer a = TDialogService::Instance().Request(req);
+    if (a.result != mrOk || a.fileName.isEmpty()) return false;
+    fileName = a.fileName;
+    return true;
+}
+}  // namespace
+
 bool OpenFileDialog(QString& fileName, const QString& filter, const QString& title, const QString& initialDir) {
     TDialogRequest req;
     req.kind = TDialogRequest::OpenFile;
     req.caption = title;
     req.filter = filter;
     req.initialDir = initialDir;
-    req.fileName = fileName;
-    const TDialogAnswer a = TDialogService::Instance().Request(req);
-    if (a.result != mrOk || a.fileName.isEmpty()) return false;
-    fileName = a.fileName;
-    return true;
+    return AskFileName(req, fileName);
 }
 
 bool SaveFileDialog(QString& fileName, const QString& filter, const QString& defaultExt, const QString& title) {
@@ -248,11 +255,7 @@ bool SaveFileDialog(QString& fileName, const QString& filter, const QString& def
     req.caption = title;
     req.filter = filter;
     req.defaultExt = defaultExt;
-    req.fileName = fileName;
-    const TDialogAnswer a = TDialogService::Instance().Request(req);
-    if (a.result != mrOk || a.fileName.isEmpty()) return false;
-    fileName = a.fileName;
-    return true;
+    return AskFileName(req, fileName);
 }
 
 bool ShellOpen(const QString& target) {
