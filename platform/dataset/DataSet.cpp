@@ -30,6 +30,16 @@ int CompareValues(const TField* f, const QVariant& a, const QVariant& b) {
     }
 }
 
+// Gives the data fields, in order, the values given for them; an unassigned
+// value leaves its field as it is.
+void AssignRecordValues(const TFields& fields, const QVariantList& values) {
+    int i = 0;
+    for (auto* f : fields) {
+        if (i >= values.size()) break;
+        if (f->FieldKind == TFieldKind::fkData && values[i].isValid()) f->SetValue(values[i]);
+        ++i;
+    }
+}
 
 }  // namespace
 
@@ -719,23 +729,13 @@ void TDataSet::Delete() {
 
 void TDataSet::AppendRecord(const QVariantList& values) {
     Append();
-    int i = 0;
-    for (auto* f : FFields.FList) {
-        if (i >= values.size()) break;
-        if (f->FieldKind == TFieldKind::fkData && values[i].isValid()) f->SetValue(values[i]);
-        ++i;
-    }
+    AssignRecordValues(FFields, values);
     Post();
 }
 
 void TDataSet::InsertRecord(const QVariantList& values) {
     Insert();
-    int i = 0;
-    for (auto* f : FFields.FList) {
-        if (i >= values.size()) break;
-        if (f->FieldKind == TFieldKind::fkData && values[i].isValid()) f->SetValue(values[i]);
-        ++i;
-    }
+    AssignRecordValues(FFields, values);
     Post();
 }
 
