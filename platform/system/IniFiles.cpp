@@ -132,35 +132,42 @@ QStringList TIniFile::ReadSections() const {
     return out;
 }
 
-QStringList TIniFile::ReadSection(const QString& section) const {
-    QStringList out;
+std::vector<const TIniFile::Line*> TIniFile::SectionKeys(const QString& section) const {
+    std::vector<const Line*> out;
     const int s = FindSection(section);
     if (s < 0) return out;
     const int end = SectionEnd(s);
     for (int i = s + 1; i < end; ++i)
-        if (FLines[size_t(i)].kind == Line::Key) out << FLines[size_t(i)].name;
+        if (FLines[size_t(i)].kind == Line::Key) out.push_back(&FLines[size_t(i)]);
+    return out;
+}
+
+QStringList TIniFile::ReadSection(const QString& section) const {
+    QStringList out;
+    for (const Line* l : SectionKeys(section)) out << l->name;
     return out;
 }
 
 QStringList TIniFile::ReadSectionValues(const QString& section) const {
     QStringList out;
-    const int s = FindSection(section);
-    if (s < 0) return out;
-    const int end = SectionEnd(s);
-    for (int i = s + 1; i < end; ++i)
-        if (FLines[size_t(i)].kind == Line::Key)
-            out << FLines[size_t(i)].name + QLatin1Char('=') + Unquote(FLines[size_t(i)].value);
+    for (const Line* l : SectionKeys(section)) out << l->name + QLatin1Char('=') + Unquote(l->value);
     return out;
 }
 
-void TIniFile::AddSection(const QString& section) {
-    if (FindSection(section) >= 0) return;
+int TIniFile::AppendSection(const QString& section) {
+    // A blank line sets the new section off from the one before.
     if (!FLines.empty() && !FLines.back().text.trimmed().isEmpty()) FLines.push_back(Line{});
     Line h;
     h.kind = Line::Section;
     h.name = section.trimmed();
     h.text = QLatin1Char('[') + h.name + QLatin1Char(']');
     FLines.push_back(h);
+    return int(FLines.size()) - 1;
+}
+
+void TIniFile::AddSection(const QString& section) {
+    if (FindSection(section) >= 0) return;
+    AppendSection(section);
     Save();
 }
 
@@ -173,15 +180,7 @@ void TIniFile::WriteString(const QString& section, const QString& ident, const Q
     if (kv.value != value || (value.size() >= 2 && Unquote(value) != value))
         kv.value = QLatin1Char('"') + value + QLatin1Char('"');
     int s = FindSection(section);
-    if (s < 0) {
-        if (!FLines.empty() && !FLines.back().text.trimmed().isEmpty()) FLines.push_back(Line{});
-        Line h;
-        h.kind = Line::Section;
-        h.name = section.trimmed();
-        h.text = QLatin1Char('[') + h.name + QLatin1Char(']');
-        FLines.push_back(h);
-        s = int(FLines.size()) - 1;
-    }
+    if (s < 0) s = AppendSection(section);
     const int k = FindKey(s, ident);
     if (k >= 0) {
         kv.name = FLines[size_t(k)].name;  // keep the key's spelling

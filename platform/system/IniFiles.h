@@ -51,6 +51,8 @@ private:
     int SectionEnd(int sectionLine) const;                     // first line after the section
     int FindKey(int sectionLine, const QString& ident) const;  // line index or -1
     int LastKeyLine(int sectionLine) const;                    // the header when no key
+    std::vector<const Line*> SectionKeys(const QString& section) const;  // its key lines, in order
+    int AppendSection(const QString& section);                 // its header's line index; not saved
     void Save();
 
     QString FFileName;
