@@ -172,57 +172,50 @@ QString DisplayText(const QString& text) {
     return out;
 }
 
-void ShowMessage(const QString& text) {
-    TDialogRequest req;
-    req.kind = TDialogRequest::Message;
-    req.type = TMsgDlgType::mtCustom;
-    req.caption = Application.Title;
-    req.text = text;
-    req.buttons = mbOK;
-    TDialogService::Instance().Request(req);
-}
-
-int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+namespace {
+// Shows one message box and gives the button that closed it.
+int AskMessage(TMsgDlgType type, const QString& caption, const QString& text, TMsgDlgButtons buttons) {
     TDialogRequest req;
     req.kind = TDialogRequest::Message;
     req.type = type;
-    req.caption = DefaultCaption(type);
+    req.caption = caption;
     req.text = text;
     req.buttons = buttons;
     return TDialogService::Instance().Request(req).result;
 }
+}  // namespace
+
+void ShowMessage(const QString& text) {
+    AskMessage(TMsgDlgType::mtCustom, Application.Title, text, mbOK);
+}
+
+int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+    return AskMessage(type, DefaultCaption(type), text, buttons);
+}
 
 int MessageBox(const QString& text, const QString& caption, unsigned flags) {
-    TDialogRequest req;
-    req.kind = TDialogRequest::Message;
+    TMsgDlgType type = TMsgDlgType::mtCustom;
     switch (flags & 0xF0u) {
-    case 0x10: req.type = TMsgDlgType::mtError; break;
-    case 0x20: req.type = TMsgDlgType::mtConfirmation; break;
-    case 0x30: req.type = TMsgDlgType::mtWarning; break;
-    case 0x40: req.type = TMsgDlgType::mtInformation; break;
-    default: req.type = TMsgDlgType::mtCustom; break;
+    case 0x10: type = TMsgDlgType::mtError; break;
+    case 0x20: type = TMsgDlgType::mtConfirmation; break;
+    case 0x30: type = TMsgDlgType::mtWarning; break;
+    case 0x40: type = TMsgDlgType::mtInformation; break;
+    default: break;
     }
+    TMsgDlgButtons buttons = mbOK;
     switch (flags & 0x0Fu) {
-    case 1: req.buttons = mbOK | mbCancel; break;
-    case 2: req.buttons = mbAbort | mbRetry | mbIgnore; break;
-    case 3: req.buttons = mbYes | mbNo | mbCancel; break;
-    case 4: req.buttons = mbYes | mbNo; break;
-    case 5: req.buttons = mbRetry | mbCancel; break;
-    default: req.buttons = mbOK; break;
+    case 1: buttons = mbOK | mbCancel; break;
+    case 2: buttons = mbAbort | mbRetry | mbIgnore; break;
+    case 3: buttons = mbYes | mbNo | mbCancel; break;
+    case 4: buttons = mbYes | mbNo; break;
+    case 5: buttons = mbRetry | mbCancel; break;
+    default: break;
     }
-    req.caption = caption;
-    req.text = text;
-    return TDialogService::Instance().Request(req).result;
+    return AskMessage(type, caption, text, buttons);
 }
 
 void ShowErrorDialog(const QString& text) {
-    TDialogRequest req;
-    req.kind = TDialogRequest::Message;
-    req.type = TMsgDlgType::mtError;
-    req.caption = Application.Title;
-    req.text = text;
-    req.buttons = mbOK;
-    TDialogService::Instance().Request(req);
+    AskMessage(TMsgDlgType::mtError, Application.Title, text, mbOK);
 }
 
 int ShowModalForm(TForm* form) {
