@@ -1,3 +1,5 @@
+#include <csignal>
+#include <sys/prctl.h>
 #include "AppServerPeer.h"
 
 #include <QDir>
@@ -34,6 +36,8 @@ TAppServerPeerProcess::TAppServerPeerProcess(const QString& templateDb, const QS
     }
     FProcess = std::make_unique<QProcess>();
     FProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that dies (a sanitizer abort, a crash) takes its peer with it.
+    FProcess->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     FProcess->start(exe, QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), FDbFile,
                                      QStringLiteral("--root"), FRoot.path()} +
                              extraArgs);
