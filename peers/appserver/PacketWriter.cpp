@@ -86,6 +86,14 @@ void AppendJsonString(QByteArray& out, const char* s, int n) {
     out += '"';
 }
 
+// A blob column of the current row, as a base64 JSON string.
+void AppendBlob(QByteArray& out, sqlite3_stmt* h, int column) {
+    const QByteArray b(static_cast<const char*>(sqlite3_column_blob(h, column)), sqlite3_column_bytes(h, column));
+    out += '"';
+    out += b.toBase64();
+    out += '"';
+}
+
 int Utf8Length(const char* s, int n) {
     int chars = 0;
     for (int i = 0; i < n; ++i)
@@ -200,19 +208,13 @@ QByteArray WritePacket(sqlite3* db, TStatement& st, const TPacketOptions& option
                     AppendJsonString(out, s, len);
                 } else {
                     c.sawBlob = true;
-                    const QByteArray b(static_cast<const char*>(sqlite3_column_blob(h, i)), sqlite3_column_bytes(h, i));
-                    out += '"';
-                    out += b.toBase64();
-                    out += '"';
+                    AppendBlob(out, h, i);
                 }
                 continue;
             }
             const TFieldType t = c.meta.type;
             if (t == TFieldType::ftBlob) {
-                const QByteArray b(static_cast<const char*>(sqlite3_column_blob(h, i)), sqlite3_column_bytes(h, i));
-                out += '"';
-                out += b.toBase64();
-                out += '"';
+                AppendBlob(out, h, i);
             } else if (IsTextType(t)) {
                 const char* s = reinterpret_cast<const char*>(sqlite3_column_text(h, i));
                 const int len = sqlite3_column_bytes(h, i);
