@@ -26,6 +26,17 @@
 
 TKListComponents* gKListComponents = nullptr;
 
+namespace {
+// The error text of a remote function call that failed with the exception
+// being handled (to be called inside its catch block).
+QString RemoteCallError(const QString& FunctionName) {
+    const auto e = ToException(std::current_exception());
+    QString name = FunctionName;
+    name.replace(QStringLiteral("'"), QStringLiteral("''"));
+    return QStringLiteral("Error al llamar la función remota '") + name + QStringLiteral("'\r\nError: ") + e->Message();
+}
+}  // namespace
+
 // ---- TKListComponents --------------------------------------------------------
 
 TKListComponents::~TKListComponents() {
@@ -94,13 +105,7 @@ int TFrmCliAncestro::ExecRemoteFunctionTS(IAppServer* server, const QString& Fun
         }
         return r.toInt();
     } catch (...) {
-        if (pStError.trimmed().isEmpty()) {
-            const auto e = ToException(std::current_exception());
-            QString name = FunctionName;
-            name.replace(QStringLiteral("'"), QStringLiteral("''"));
-            pStError = QStringLiteral("Error al llamar la función remota '") + name + QStringLiteral("'\r\nError: ") +
-                       e->Message();
-        }
+        if (pStError.trimmed().isEmpty()) pStError = RemoteCallError(FunctionName);
         return 1;
     }
 }
@@ -280,11 +285,7 @@ int TFrmCliAncestro::ExecRemoteFunctionTS(TDCOMConnection* DCOMConn, const QStri
         if (DCOMConn) server = &DCOMConn->AppServer();
     } catch (...) {
         pDataOut = Unassigned();
-        const auto e = ToException(std::current_exception());
-        QString name = FunctionName;
-        name.replace(QStringLiteral("'"), QStringLiteral("''"));
-        pStError = QStringLiteral("Error al llamar la función remota '") + name + QStringLiteral("'\r\nError: ") +
-                   e->Message();
+        pStError = RemoteCallError(FunctionName);
         return 1;
     }
     return ExecRemoteFunctionTS(server, FunctionName, pDataIn, pDataOut, pStError);
