@@ -183,6 +183,12 @@ protected:
             if (q.kind == TDialogRequest::Message) t << q.text;
         return t;
     }
+    int Lecturas(const QString& proveedor) const {
+        int n = 0;
+        for (const auto& c : sPeer->CallsOf("GetRecords"))
+            n += c.toObject()["provider"].toString().compare(proveedor, Qt::CaseInsensitive) == 0;
+        return n;
+    }
     int Veces(const QString& op) const {
         int n = 0;
         for (const auto& v : sSoap->Integration->Records()) n += v.toObject()["operation"].toString() == op;
@@ -552,6 +558,7 @@ TEST_F(AccionesTest, DispatchOnTheInstalledSystem) {
         elecciones = 0;
         ElegirTipo(0);  // the chooser is cancelled: nothing is sent
         r.Clear();
+        sPeer->ClearCalls();
         QString error;
         try {
             form->CargarenGestorDocumentalClick(items[c.menu]);
@@ -586,8 +593,8 @@ TEST_F(AccionesTest, DispatchOnTheInstalledSystem) {
                 EXPECT_FALSE(n->Enabled());
             }
             if (c.menu == Persona) {
-                ASSERT_GT(form->TreeViewFuncionario->topLevelItemCount(), 0);
-                EXPECT_NE(form->TreeViewFuncionario->topLevelItem(0), n->Parent()) << "the person was searched again";
+                EXPECT_EQ(Lecturas("SPrvdrInfoIndexados"), 1) << "the person was searched again";
+                EXPECT_EQ(form->TreeViewFuncionario->topLevelItemCount(), 1);
             }
             if (c.menu == Eventos) {
                 EXPECT_TRUE(n->Enabled());
