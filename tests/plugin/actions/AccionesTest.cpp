@@ -7,6 +7,7 @@
 #include "DtmVestrel.h"
 #include "FrmDocumento.h"
 #include "FrmVestrel.h"
+#include "HostSession.h"
 #include "SoapPeers.h"
 #include "VestrelTransacciones.h"
 #include "data/SClientDataSet.h"
@@ -90,22 +91,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sPeer->Started()) << sPeer->Error().toStdString();
         ASSERT_TRUE(sSoap->Store->Started() && sSoap->Integration->Started());
-        FLog = sPeer->Root() + "/siblings.log";
-        qputenv("VESTREL_SIBLING_LOG", FLog.toUtf8());
         sSoap->Store->Reset();
         sSoap->Integration->Reset();
-        ResetSessionState();
-        ResetSiblingLibraries();
-        Application.Reset();
-        gStProtocolo = "DCOM";
-        gStServidor = "127.0.0.1";
-        gStUsuarioHost = "ADMIN";
-        gStSesionHost = "1D";
-        gStServerGUID = ServerIdentity::kGUID;
-        gStServerName = ServerIdentity::kName;
-        gStServerGUIDNet = ServerIdentity::kGUIDNet;
-        gStServerNameNet = ServerIdentity::kNameNet;
-        gStPublicKeyToken = ServerIdentity::kPublicKeyToken;
+        sesion.Begin(sPeer->Root() + "/siblings.log");
         soap = QSqlDatabase::addDatabase("QSQLITE", "acciones_soap");
         soap.setDatabaseName(sSoap->DbFile());
         ASSERT_TRUE(soap.open());
@@ -115,10 +103,7 @@ protected:
         form.reset();
         delete DtmVestrel;
         DtmVestrel = nullptr;
-        ResetSiblingLibraries();
-        Application.Reset();
-        ResetSessionState();
-        qunsetenv("VESTREL_SIBLING_LOG");
+        sesion.End();
         soap.close();
         soap = QSqlDatabase();
         QSqlDatabase::removeDatabase("acciones_soap");
@@ -212,7 +197,7 @@ protected:
 
     static TAppServerPeerProcess* sPeer;
     static TSoapPeers* sSoap;
-    QString FLog;
+    THostSession sesion;
     QSqlDatabase soap;
     TRecordingResponder r;
     std::unique_ptr<TFrmVestrel> form;
