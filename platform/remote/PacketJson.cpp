@@ -1,5 +1,7 @@
 #include "PacketJson.h"
 
+#include <QHash>
+
 #include "Exceptions.h"
 #include "Variant.h"
 #include "VariantJson.h"
@@ -290,6 +292,16 @@ private:
         if (c == '"') {
             QString s = String();
             if (IsText(type)) return s;
+            if (type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftDateTime) {
+                // Dates repeat down a column; each distinct text becomes a
+                // local date-time once per packet.
+                const QString key = QString::number(int(type)) + s;
+                auto it = FDates.constFind(key);
+                if (it != FDates.constEnd()) return *it;
+                QVariant v = CellFromJson(QJsonValue(s), type);
+                if (FDates.size() < 65536) FDates.insert(key, v);
+                return v;
+            }
             return CellFromJson(QJsonValue(s), type);
         }
         const double d = Number();
@@ -321,6 +333,7 @@ private:
         return doc.array().at(0);
     }
 
+    QHash<QString, QVariant> FDates;
     char Peek() const { return p < e ? *p : '\0'; }
     void Ws() {
         while (p < e && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
