@@ -45,6 +45,7 @@ struct TFormaFalsa : ITransaccionDMS {
         std::vector<TFormaTransaccion> tipos;
         std::vector<QVariantList> adjuntos;
         std::vector<QVariantList> gui;
+        QStringList asuntos;
         QString titulo;
         double responsable = 0;
         int empresa = 0;
@@ -56,7 +57,10 @@ struct TFormaFalsa : ITransaccionDMS {
     explicit TFormaFalsa(Registro& r) : R(r) {}
     void OpenDataForIntegration(int) override {}
     void LimpiarListaArchivos() override {}
-    void AdicionarAdjunto(QVariantList& a) override { R.adjuntos.push_back(a); }
+    void AdicionarAdjunto(QVariantList& a) override {
+        R.adjuntos.push_back(a);
+        R.asuntos << FASUNTO;
+    }
     void GetDataInformacionGUI(QVariantList& a) override { R.gui.push_back(a); }
     int ShowModal() override {
         ++R.abiertas;
@@ -755,6 +759,63 @@ TEST_F(AccionesTest, DemoPathThroughThePersonTreeMenu) {
     ASSERT_EQ(r.Requests().size(), 1u) << Textos().join("|").toStdString();
     EXPECT_EQ(r.Requests()[0].kind, TDialogRequest::ShellOpen);
     EXPECT_EQ(r.Requests()[0].target, TFrmVestrel::RutaVistaPrevia(k.AdjNomb));
+}
+
+TEST_F(AccionesTest, BulkSendsHandOverEveryAttachmentOfTheNode) {
+    Cargar(2);
+    TFormaFalsa::Registro reg;
+    FabricaTransacciones() = [&reg](TFormaTransaccion t, TFrmVestrel*) {
+        reg.tipos.push_back(t);
+        return std::make_unique<TFormaFalsa>(reg);
+    };
+    enum Arbol { Persona, Eventos };
+    struct Case {
+        int respuesta;
+        Arbol arbol;
+        int formas;
+        size_t gui;
+    } cases[] = {
+        {2, Persona, 0, 0}, {3, Persona, 1, 0}, {4, Persona, 1, 1}, {5, Persona, 0, 0},
+        {5, Eventos, 1, 1}, {3, Eventos, 0, 0},  // an event node carries no person to file under
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "answer " << c.respuesta << " tree " << c.arbol);
+        reg = TFormaFalsa::Registro();
+        QTreeWidget* arbol = c.arbol == Persona ? form->TreeViewFuncionario : form->TreeViewEventos;
+        arbol->clear();
+        TTreeNode::TData dato = TRecInfoPersona{1001, " Juan Carlos ", " Perez Rojas "};
+        if (c.arbol == Eventos) dato = TRecNmTeent{"1", "Ingreso de Personal", "ING"};
+        auto* padre = new TTreeNode(1, dato, "padre");
+        arbol->addTopLevelItem(padre);
+        for (int rad : {1, 2}) {
+            TKEYGnAdjun k = Clave(rad, 1, "BI_EMPLE", QString("f%1.pdf").arg(rad), "");
+            k.CodEmpl = 1001;
+            padre->addChild(new TTreeNode(2, k, k.AdjNomb));
+        }
+        arbol->setCurrentItem(padre);
+        form->EdtIdentificacion->setText("1001");
+        sSoap->Integration->Reset();
+        Responder(c.respuesta);
+        form->CargarTodosGestorDocumentalClick(c.arbol == Persona ? form->CargarTodosGestorDocumental
+                                                                  : form->CargarAnexosEventos);
+        EXPECT_EQ(reg.abiertas, c.formas);
+        EXPECT_EQ(reg.gui.size(), c.gui);
+        if (!c.formas) continue;
+        ASSERT_EQ(reg.adjuntos.size(), 2u);
+        EXPECT_EQ(reg.adjuntos[1][2].toInt(), 2);
+        EXPECT_EQ(reg.adjuntos[1][7].toDouble(), 1001.0);
+        if (c.respuesta == 3) {
+            EXPECT_EQ(reg.adjuntos[0][0].toString(), "");
+            EXPECT_EQ(reg.asuntos.value(0), "HISTORIA LABORAL  Juan Carlos Perez Rojas 1001");
+            EXPECT_EQ(reg.responsable, 1001.0);
+        }
+        if (c.respuesta == 4) {
+            EXPECT_EQ(reg.gui[0], reg.adjuntos[1]);  // the last array
+        }
+        if (c.respuesta == 5) {
+            EXPECT_EQ(reg.gui[0], QVariantList({"1", "Ingreso de Personal", "ING", 1, QVariant()}));
+        }
+    }
 }
 
 }  // namespace
