@@ -218,6 +218,8 @@ TEST_F(CapturaTest, CancelTitlesAndWhatACallLeavesBehind) {
     EXPECT_EQ(Captura->CdsTmp->IndexFieldNames(), "");
     EXPECT_EQ(gKPFieldActivo, nullptr);
     EXPECT_TRUE(Captura->CdsTmp->ReadOnly);
+    EXPECT_FALSE(Captura->ImgCorvane->pixmap().isNull());  // the branding picture
+    EXPECT_EQ(Captura->ImgCorvane->toolTip(), "Acerca de CorvanE");
 }
 
 TEST_F(CapturaTest, QueryByExampleFirstAndDoubleClickOnEmptyList) {
