@@ -44,7 +44,7 @@ void Fill(const QString& file, int rows) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rows = bench::IntOption(app.arguments(), "--rows", 100000);
-    const int runs = bench::IntOption(app.arguments(), "--runs", 3);
+    const int runs = bench::IntOption(app.arguments(), "--runs", 5);
     QTemporaryDir dir;
     qputenv("VESTREL_ROOT", dir.path().toUtf8());
     const QString dbFile = dir.filePath(QStringLiteral("bench.sqlite"));

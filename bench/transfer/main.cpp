@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
 
     std::printf("person search, click to filled tree: %.1f ms (%d attachment nodes)\n", busqueda, nodos);
     std::printf("provider opened and walked:          %.1f ms (%d rows)\n", recorrido, filas);
-    std::printf("ratio: %.2f (target: at most 2.00)\n", busqueda / recorrido);
+    std::printf("person_search ratio %.2f (target 2)\n", busqueda / recorrido);
 
     delete FrmVestrel;
     FrmVestrel = nullptr;
