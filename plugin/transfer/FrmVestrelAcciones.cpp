@@ -130,6 +130,23 @@ bool EscribirExclusivo(const QString& ruta, const QByteArray& bytes) {
     return ::close(fd) == 0;
 }
 
+// The progress window of one run, closed and freed however the run ends.
+class TProgresoDeCorrida {
+public:
+    explicit TProgresoDeCorrida(TComponent* owner) : p(new TFrmInfoP50(owner)) { FrmInfoP50 = p; }
+    ~TProgresoDeCorrida() {
+        Application.Run([&] { p->Close(); });
+        if (FrmInfoP50 == p) FrmInfoP50 = nullptr;
+        delete p;
+    }
+    TProgresoDeCorrida(const TProgresoDeCorrida&) = delete;
+    TProgresoDeCorrida& operator=(const TProgresoDeCorrida&) = delete;
+    TFrmInfoP50* operator->() const { return p; }
+
+private:
+    TFrmInfoP50* p;
+};
+
 }  // namespace
 
 // ------------------------------------------------------------------ wiring
@@ -281,16 +298,7 @@ void TFrmVestrel::LimpiarAdjuntosHuerfanosClick(QObject* Sender) {
     if (!rec) return;
     const TRecVestrel registro = *rec;
 
-    auto* progreso = new TFrmInfoP50(this);
-    FrmInfoP50 = progreso;
-    struct Liberar {
-        TFrmInfoP50* p;
-        ~Liberar() {
-            Application.Run([&] { p->Close(); });
-            if (FrmInfoP50 == p) FrmInfoP50 = nullptr;
-            delete p;
-        }
-    } liberar{progreso};
+    TProgresoDeCorrida progreso(this);
     progreso->Inicializar(programa->childCount(), true);
     progreso->MensajeDelProceso(kVerificandoAdjuntos);
     for (int i = 0; i < programa->childCount(); ++i) {
@@ -622,17 +630,8 @@ void TFrmVestrel::FillListFilesToInterface(const TRecSlReqpe& pRec) {
     candidatos->Params.ParamByName(QStringLiteral("P_COD_REQS")).SetAsString(rec.CodReqs);
     candidatos->Open();
 
-    auto* progreso = new TFrmInfoP50(this);
-    FrmInfoP50 = progreso;
     {
-        struct Liberar {
-            TFrmInfoP50* p;
-            ~Liberar() {
-                Application.Run([&] { p->Close(); });
-                if (FrmInfoP50 == p) FrmInfoP50 = nullptr;
-                delete p;
-            }
-        } liberar{progreso};
+        TProgresoDeCorrida progreso(this);
         progreso->Inicializar(candidatos->RecordCount(), true);
         progreso->MensajeDelProceso(kVerificandoAdjuntos);
         SClientDataSet* adjuntos = DtmVestrel->SClntDtStInfoAdjuntos;
