@@ -22,6 +22,8 @@ class SClientDataSet;
 
 class TKPField : public QToolButton, public TComponent {
     Q_OBJECT
+    // Published, so that the language component translates the column titles.
+    Q_PROPERTY(QStringList Titulos MEMBER Titulos)
 public:
     VESTREL_COMPONENT(TKPField)
     explicit TKPField(TComponent* AOwner = nullptr, QWidget* parent = nullptr);

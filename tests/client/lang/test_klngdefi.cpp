@@ -1,6 +1,7 @@
 // The language component: dictionary parsing and the three passes over a
 // form's or a data module's components.
 #include "controls/Kdbcmcod.h"
+#include "controls/KPField.h"
 #include "controls/KsCmCod.h"
 #include "dataset/DBClient.h"
 #include "dataset/DBCtrls.h"
@@ -150,12 +151,17 @@ TEST_F(Translation, ListItemsKeepTheSelection) {
     auto* rg = new TTestRadioGroup(&form, "rdgTipo");
     rg->SetItems({"Genérica", "Usuario"});
     rg->FItemIndex = 1;
-    lng->SetJsonText(Dict(E("alta", "High") + "," + E("Media", "Medium") + "," + E("Usuario", "User")));
+    auto* lupa = new TKPField(&form, &form);  // a list-of-values button's column titles
+    lupa->Name = "KPFldResp";
+    lupa->Titulos = {"Identificación", "Nombres"};
+    lng->SetJsonText(Dict(E("alta", "High") + "," + E("Media", "Medium") + "," + E("Usuario", "User") + "," +
+                          E("nombres", "Names")));
     lng->Translate(&form);
     EXPECT_EQ(cmb->Items(), (QStringList{"High", "Medium", "Baja"}));
     EXPECT_EQ(cmb->ItemIndex(), 1);
     EXPECT_EQ(rg->FItems, (QStringList{QString::fromUtf8("Genérica"), "User"}));
     EXPECT_EQ(rg->FItemIndex, 1);  // written back after the list assignment dropped it
+    EXPECT_EQ(lupa->Titulos, (QStringList{QString::fromUtf8("Identificación"), "Names"}));
 }
 
 TEST_F(Translation, EntryCollectionLabelsAndListsFromTheEtiquetaSection) {
