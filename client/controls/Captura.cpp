@@ -174,6 +174,7 @@ TCaptura::TCaptura(TComponent* owner) : TForm(owner) {
 TCaptura::~TCaptura() {
     if (edtBusqueda) edtBusqueda->removeEventFilter(this);
     DoDestroy();
+    if (Captura == this) Captura = nullptr;
 }
 
 QString TCaptura::TextoVersion(const QDate& hoy) {

@@ -268,5 +268,14 @@ TEST_F(CapturaTest, IncrementalSearch) {
     EXPECT_FALSE(FboCapturaKPField(boton.get()));
 }
 
+TEST(CapturaLifetime, FreedDialogLeavesNoDanglingReference) {
+    // The application frees what it owns (at shutdown or a reset): the next
+    // call must make a new dialog, not reach the freed one.
+    delete Captura;
+    Captura = new TCaptura(&Application);
+    Application.Reset();
+    EXPECT_EQ(Captura, nullptr);
+}
+
 }  // namespace
 
