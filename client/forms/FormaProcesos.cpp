@@ -12,6 +12,7 @@
 #include "SiblingLibs.h"
 #include "controls/KNavegador.h"
 #include "controls/KNotas.h"
+#include "controls/KPField.h"
 #include "controls/KSDBQbe.h"
 #include "controls/KsCmCod.h"
 #include "data/SClientDataSet.h"
@@ -929,6 +930,7 @@ void TFrmFormaProcesos::DecorarComponentes() {
 
 void TFrmFormaProcesos::AsignarServidorComponentes() {
     for (TComponent* c : Components()) {
+        if (auto* l = dynamic_cast<TKPField*>(c)) l->Servidor = DCOMCnction;
         if (auto* n = dynamic_cast<TKNotas*>(c)) {
             n->Servidor = DCOMCnction;
             n->Usuario = gStUsuario;

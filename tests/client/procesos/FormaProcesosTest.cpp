@@ -10,6 +10,7 @@
 #include "forms/SiblingLibs.h"
 #include "controls/KNavegador.h"
 #include "controls/KNotas.h"
+#include "controls/KPField.h"
 #include "controls/KSDBQbe.h"
 #include "controls/KsCmCod.h"
 #include "data/SClientDataSet.h"
@@ -718,8 +719,10 @@ TEST_F(FormaProcesosTest, KitButtonsAreDressedAndLinked) {
     otraQbe->SetHint("Buscar empleados");
     auto* notas = new TKNotas(forma.get(), forma.get());
     notas->Name = "NotasDetalle";
+    auto* lista = new TKPField(forma.get(), forma.get());
     forma->Name = "FrmPrueba";
     Iniciar();
+    EXPECT_EQ(lista->Servidor, forma->DCOMCnction);
     EXPECT_EQ(nav->height(), 28);
     EXPECT_EQ(nav->Hints(), QStringList({"Primer Registro", "Anterior", "Siguiente", "Último Registro", "Insertar",
                                          "Borrar", "Editar", "Aplicar", "Cancelar", "Refrescar", "Aplicar Cambios",
