@@ -137,3 +137,20 @@ private:
 
 // The unit's form variable: the window of the run in progress, if any.
 extern TFrmInfoP50* FrmInfoP50;
+
+// The progress window of one run: created as FrmInfoP50, closed and freed
+// however the run ends.
+class TProgresoDeCorrida {
+public:
+    explicit TProgresoDeCorrida(TComponent* owner) : p(new TFrmInfoP50(owner)) { FrmInfoP50 = p; }
+    ~TProgresoDeCorrida() {
+        Application.Run([&] { p->Close(); });
+        delete p;  // the window clears FrmInfoP50 itself
+    }
+    TProgresoDeCorrida(const TProgresoDeCorrida&) = delete;
+    TProgresoDeCorrida& operator=(const TProgresoDeCorrida&) = delete;
+    TFrmInfoP50* operator->() const { return p; }
+
+private:
+    TFrmInfoP50* p;
+};

@@ -642,26 +642,19 @@ void TFrmVestrel::TCamposAdjunto::Leer(TDataSet* d) {
 void TFrmVestrel::RecorrerConProgreso(SClientDataSet* ds, const std::function<void()>& porFila) {
     FCamposAdjunto.Leer(ds);
     const QString adjuntando = QStringLiteral("Adjuntando......");
-    auto* progreso = new TFrmInfoP50(this);
-    FrmInfoP50 = progreso;
-    try {
-        progreso->Inicializar(ds->RecordCount(), true);
-        progreso->MensajeDelProceso(kVerificando);
-        for (ds->First(); !ds->Eof(); ds->Next()) {
-            progreso->EmpleadoActual(FCamposAdjunto.RadCont->IsNull() ? 0 : FCamposAdjunto.RadCont->AsFloat(), adjuntando);
-            porFila();
-            progreso->EmpleadoActualTerminado();
-        }
-        progreso->Finalizar();
-    } catch (...) {
-        progreso->Close();
-        delete progreso;
-        FCamposAdjunto = {};
-        throw;
+    struct Olvidar {
+        TFrmVestrel* f;
+        ~Olvidar() { f->FCamposAdjunto = {}; }
+    } olvidar{this};
+    TProgresoDeCorrida progreso(this);
+    progreso->Inicializar(ds->RecordCount(), true);
+    progreso->MensajeDelProceso(kVerificando);
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        progreso->EmpleadoActual(FCamposAdjunto.RadCont->IsNull() ? 0 : FCamposAdjunto.RadCont->AsFloat(), adjuntando);
+        porFila();
+        progreso->EmpleadoActualTerminado();
     }
-    progreso->Close();
-    delete progreso;
-    FCamposAdjunto = {};
+    progreso->Finalizar();
 }
 
 bool TFrmVestrel::FBoFillNodesByEmployeeIndex(TTreeNode* vNodo) {

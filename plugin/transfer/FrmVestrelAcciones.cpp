@@ -130,23 +130,6 @@ bool EscribirExclusivo(const QString& ruta, const QByteArray& bytes) {
     return ::close(fd) == 0;
 }
 
-// The progress window of one run, closed and freed however the run ends.
-class TProgresoDeCorrida {
-public:
-    explicit TProgresoDeCorrida(TComponent* owner) : p(new TFrmInfoP50(owner)) { FrmInfoP50 = p; }
-    ~TProgresoDeCorrida() {
-        Application.Run([&] { p->Close(); });
-        if (FrmInfoP50 == p) FrmInfoP50 = nullptr;
-        delete p;
-    }
-    TProgresoDeCorrida(const TProgresoDeCorrida&) = delete;
-    TProgresoDeCorrida& operator=(const TProgresoDeCorrida&) = delete;
-    TFrmInfoP50* operator->() const { return p; }
-
-private:
-    TFrmInfoP50* p;
-};
-
 }  // namespace
 
 // ------------------------------------------------------------------ wiring
