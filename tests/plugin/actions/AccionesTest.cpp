@@ -8,6 +8,7 @@
 #include "FrmDocumento.h"
 #include "FrmVestrel.h"
 #include "HostSession.h"
+#include "ServicePeers.h"
 #include "SoapPeers.h"
 #include "VestrelTransacciones.h"
 #include "data/SClientDataSet.h"
@@ -77,26 +78,16 @@ struct TFormaFalsa : ITransaccionDMS {
 class AccionesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        sPeer = new TAppServerPeerProcess();
-        sSoap = new TSoapPeers({"store", "integration"});
-        if (!sPeer->Started() || !sSoap->Store->Started() || !sSoap->Integration->Started()) return;
+        if (!StartServicePeers(sPeer, sSoap)) return;
         sPeer->ExecSql("DELETE FROM GN_WEBSE WHERE TIP_SERV IN ('M', 'G')");
         sPeer->ExecSql("INSERT INTO GN_WEBSE (COD_EMPR, TIP_SERV, WES_URLU, MAN_PROX, BDE_PASS) VALUES "
                        "(1, 'M', ?, 'N', 'x'), (1, 'G', ?, 'N', 'x')",
                        {sSoap->StoreUrl(), sSoap->ManagerUrl()});
     }
-    static void TearDownTestSuite() {
-        delete sSoap;
-        delete sPeer;
-        sSoap = nullptr;
-        sPeer = nullptr;
-    }
+    static void TearDownTestSuite() { StopServicePeers(sPeer, sSoap); }
 
     void SetUp() override {
-        ASSERT_TRUE(sPeer->Started()) << sPeer->Error().toStdString();
-        ASSERT_TRUE(sSoap->Store->Started() && sSoap->Integration->Started());
-        sSoap->Store->Reset();
-        sSoap->Integration->Reset();
+        ASSERT_NO_FATAL_FAILURE(ResetServicePeers(sPeer, sSoap));
         sesion.Begin(sPeer->Root() + "/siblings.log");
         soap = QSqlDatabase::addDatabase("QSQLITE", "acciones_soap");
         soap.setDatabaseName(sSoap->DbFile());

@@ -6,6 +6,7 @@
 #include "DtmVestrel.h"
 #include "FrmVestrel.h"
 #include "HostSession.h"
+#include "ServicePeers.h"
 #include "SoapPeers.h"
 #include "controls/KSDBQbe.h"
 #include "controls/KsCmCod.h"
@@ -51,9 +52,7 @@ TTreeNode* Raiz(QTreeWidget* t, const QString& prefijo) {
 class FrmVestrelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        sPeer = new TAppServerPeerProcess();
-        sSoap = new TSoapPeers({"store", "integration"});
-        if (!sPeer->Started() || !sSoap->Store->Started() || !sSoap->Integration->Started()) return;
+        if (!StartServicePeers(sPeer, sSoap)) return;
         // Company 1: store and manager binding; company 2: store and
         // controller binding; company 3: no service rows at all.
         sPeer->ExecSql("DELETE FROM GN_WEBSE WHERE TIP_SERV IN ('M', 'G')");
@@ -62,18 +61,10 @@ protected:
                        "(2, 'M', ?, 'N', 'secreto'), (2, 'G', ?, 'S', 'secreto')",
                        {sSoap->StoreUrl(), sSoap->ManagerUrl(), sSoap->StoreUrl(), sSoap->ControllerUrl()});
     }
-    static void TearDownTestSuite() {
-        delete sSoap;
-        delete sPeer;
-        sSoap = nullptr;
-        sPeer = nullptr;
-    }
+    static void TearDownTestSuite() { StopServicePeers(sPeer, sSoap); }
 
     void SetUp() override {
-        ASSERT_TRUE(sPeer->Started()) << sPeer->Error().toStdString();
-        ASSERT_TRUE(sSoap->Store->Started() && sSoap->Integration->Started());
-        sSoap->Store->Reset();
-        sSoap->Integration->Reset();
+        ASSERT_NO_FATAL_FAILURE(ResetServicePeers(sPeer, sSoap));
         sPeer->ClearCalls();
         QFile::remove(sPeer->Root() + "/siblings.log");
         sesion.Begin(sPeer->Root() + "/siblings.log");
