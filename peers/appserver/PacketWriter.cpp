@@ -120,10 +120,9 @@ struct TColumnInfo {
     int maxChars = 0;
 };
 
+// Columns written as JSON text: strings, memos and the date kinds.
 bool IsTextType(TFieldType t) {
-    return t == TFieldType::ftString || t == TFieldType::ftFixedChar || t == TFieldType::ftWideString ||
-           t == TFieldType::ftFixedWideChar || t == TFieldType::ftMemo || t == TFieldType::ftWideMemo ||
-           t == TFieldType::ftDate || t == TFieldType::ftTime || t == TFieldType::ftDateTime;
+    return IsStringType(t) || t == TFieldType::ftDate || t == TFieldType::ftTime || t == TFieldType::ftDateTime;
 }
 
 }  // namespace

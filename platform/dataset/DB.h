@@ -169,7 +169,6 @@ VESTREL_FIELD(TBlobField, ftBlob)
 
 // Creates the field class that fits a data type.
 TField* CreateFieldOfType(TFieldType type, TComponent* owner);
-bool IsStringType(TFieldType t);
 
 // The fields of a dataset in order.
 class TFields {

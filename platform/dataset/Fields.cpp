@@ -106,17 +106,6 @@ QDateTime StrToDateTime(const QString& text, TFieldType kind) {
 
 // ---------------------------------------------------------------------------
 
-bool IsStringType(TFieldType t) {
-    switch (t) {
-    case TFieldType::ftString:
-    case TFieldType::ftFixedChar:
-    case TFieldType::ftWideString:
-    case TFieldType::ftFixedWideChar:
-    case TFieldType::ftMemo:
-    case TFieldType::ftWideMemo: return true;
-    default: return false;
-    }
-}
 
 TField* CreateFieldOfType(TFieldType type, TComponent* owner) {
     switch (type) {

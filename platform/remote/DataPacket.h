@@ -25,6 +25,21 @@ enum class TFieldType {
     ftBlob            // bytes
 };
 
+// The kinds whose values are text (strings and memos, 8-bit or wide).
+inline bool IsStringType(TFieldType t) {
+    switch (t) {
+    case TFieldType::ftString:
+    case TFieldType::ftFixedChar:
+    case TFieldType::ftWideString:
+    case TFieldType::ftFixedWideChar:
+    case TFieldType::ftMemo:
+    case TFieldType::ftWideMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString FieldTypeName(TFieldType t);          // "ftString", ...
 TFieldType FieldTypeFromName(const QString&); // ftUnknown when unknown
 

@@ -20,19 +20,6 @@ namespace {
     throw EConvertError(QStringLiteral("Malformed data packet: ") + what);
 }
 
-bool IsText(TFieldType t) {
-    switch (t) {
-    case TFieldType::ftString:
-    case TFieldType::ftFixedChar:
-    case TFieldType::ftWideString:
-    case TFieldType::ftFixedWideChar:
-    case TFieldType::ftMemo:
-    case TFieldType::ftWideMemo:
-        return true;
-    default:
-        return false;
-    }
-}
 
 }  // namespace
 
@@ -75,7 +62,7 @@ std::vector<TFieldMeta> FieldsFromJson(const QJsonValue& v) {
 QJsonValue CellToJson(const QVariant& v, TFieldType type) {
     if (VarIsClear(v)) return QJsonValue::Null;
     const int id = v.metaType().id();
-    if (IsText(type) && id == QMetaType::QString) return v.toString();
+    if (IsStringType(type) && id == QMetaType::QString) return v.toString();
     switch (type) {
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
@@ -291,7 +278,7 @@ private:
         }
         if (c == '"') {
             QString s = String();
-            if (IsText(type)) return s;
+            if (IsStringType(type)) return s;
             if (type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftDateTime) {
                 // Dates repeat down a column; each distinct text becomes a
                 // local date-time once per packet.
