@@ -6,6 +6,7 @@
 #include "Exceptions.h"
 #include "FormatSettings.h"
 #include "FrmVestrel.h"
+#include "RegistroDMS.h"
 #include "Session.h"
 
 #include <QStringList>
@@ -100,6 +101,7 @@ void SplitClientVersion(const QString& valor, QString& version, QString& fecha) 
 TFrmVestrel* MainFormReference() { return gFrmPrincipal; }
 
 void CreateModules() {
+    RegistrarFormasDMS();
     DtmVestrel = new TDtmVestrel(&Application);
     FrmVestrel = new TFrmVestrel(&Application);
     Captura = new TCaptura(&Application);

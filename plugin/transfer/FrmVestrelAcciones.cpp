@@ -27,6 +27,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +37,20 @@ const QString kInterfaceNoImplementada = QStringLiteral("Interface Documental(SG
 TCrearTransaccion& FabricaTransacciones() {
     static TCrearTransaccion f;
     return f;
+}
+
+namespace {
+std::map<TFormaTransaccion, TCrearForma>& Makers() {
+    static std::map<TFormaTransaccion, TCrearForma> m;
+    return m;
+}
+}  // namespace
+
+void RegistrarTransaccion(TFormaTransaccion forma, TCrearForma crear) { Makers()[forma] = std::move(crear); }
+
+TCrearForma MakerTransaccion(TFormaTransaccion forma) {
+    auto it = Makers().find(forma);
+    return it == Makers().end() ? TCrearForma() : it->second;
 }
 
 namespace {
@@ -85,6 +100,7 @@ void ConPrefijo(F&& f) {
 std::unique_ptr<ITransaccionDMS> CrearTransaccion(TFormaTransaccion tipo, TFrmVestrel* owner) {
     std::unique_ptr<ITransaccionDMS> t;
     if (const TCrearTransaccion& f = FabricaTransacciones()) t = f(tipo, owner);
+    else if (TCrearForma crear = MakerTransaccion(tipo)) t = crear(owner);
     if (!t) throw Exception(kInterfaceNoImplementada);
     return t;
 }

@@ -40,9 +40,16 @@ enum class TFormaTransaccion { Orfeo, Sadda, EnterOnline, EnterOnlineBloque };
 
 using TCrearTransaccion = std::function<std::unique_ptr<ITransaccionDMS>(TFormaTransaccion, TFrmVestrel* owner)>;
 
-// The maker of the transaction forms; empty until a system's module sets it.
-// A maker that answers null for a form means that form is not available.
+// A replacement maker for every form at once (the tests set it); when set it
+// is asked first. A maker that answers null means the form is not available.
 TCrearTransaccion& FabricaTransacciones();
+
+// Each system's module registers the maker of its forms when the module
+// loads; a form without a maker is not available.
+using TCrearForma = std::function<std::unique_ptr<ITransaccionDMS>(TFrmVestrel* owner)>;
+void RegistrarTransaccion(TFormaTransaccion forma, TCrearForma crear);
+// The registered maker of a form, or an empty one.
+TCrearForma MakerTransaccion(TFormaTransaccion forma);
 
 // The text of a transfer to a system whose interface is not available.
 extern const QString kInterfaceNoImplementada;  // "Interface Documental(SGD) No Implementada.."

@@ -1,0 +1,7 @@
+#include "RegistroDMS.h"
+
+// Each system's module adds its registration here, so that the static
+// library's objects are pulled in by this call rather than by a static
+// initialiser that the linker may drop.
+void RegistrarFormasDMS() {
+}
