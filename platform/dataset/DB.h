@@ -25,7 +25,10 @@ class TDataLink;
 class TField;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields };
-enum class TFieldKind { fkData, fkCalculated, fkLookup };
+// fkInternalCalc: a calculated field whose value the record keeps (it may be
+// written while editing and stays until it is written again); fkCalculated
+// values are recomputed, from nothing, on every calculation of the record.
+enum class TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc };
 enum TDataEvent {
     deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange,
     deUpdateRecord, deUpdateState, deCheckBrowseMode

@@ -227,8 +227,9 @@ void TDataSet::StoreSlot(TField* f, const QVariant& stored) {
 }
 
 void TDataSet::FieldChanged(TField* f) {
-    if (f->FieldKind == TFieldKind::fkData) FModified = true;
-    if (AutoCalcFields && f->FieldKind == TFieldKind::fkData && FSlotCount > FDataSlots &&
+    const bool stored = f->FieldKind == TFieldKind::fkData || f->FieldKind == TFieldKind::fkInternalCalc;
+    if (stored) FModified = true;
+    if (AutoCalcFields && stored && FSlotCount > FDataSlots &&
         (FState == dsEdit || FState == dsInsert))
         CalculateRecord(FEditRec);
 }
@@ -246,7 +247,11 @@ void TDataSet::CalculateRecord(TRecordData& rec) {
     } guard{FState, FState, FCalcRec, FCalcRec};
     FState = dsCalcFields;
     FCalcRec = &rec;
+    QVariantList kept = std::move(rec.c);
     rec.c = QVariantList(calc);
+    for (auto* f : FFields.FList)
+        if (f->FieldKind == TFieldKind::fkInternalCalc && f->FSlot - FDataSlots < kept.size())
+            rec.c[f->FSlot - FDataSlots] = std::move(kept[f->FSlot - FDataSlots]);
     for (auto* f : FFields.FList)
         if (f->FieldKind == TFieldKind::fkLookup) rec.c[f->FSlot - FDataSlots] = f->ToStorage(LookupValue(f, rec));
     if (OnCalcFields) OnCalcFields(this);

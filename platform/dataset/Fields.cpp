@@ -178,7 +178,8 @@ QVariant TField::OldValue() const {
 }
 
 bool TField::CanModify() const {
-    return !ReadOnly && FieldKind == TFieldKind::fkData && FDataSet && FDataSet->CanModify();
+    return !ReadOnly && (FieldKind == TFieldKind::fkData || FieldKind == TFieldKind::fkInternalCalc) && FDataSet &&
+           FDataSet->CanModify();
 }
 
 // --- conversions -----------------------------------------------------------

@@ -253,6 +253,46 @@ TEST(DataSetCalc, AChangeHandlerSeesFreshCalculatedValuesAndMaySetOne) {
     EXPECT_EQ(nombre->AsString(), "Nombre 21");
 }
 
+TEST(DataSetCalc, AKeptCalculatedValueStaysUntilWrittenAgain) {
+    TClientDataSet ds(nullptr);
+    ds.AddField("COD", TFieldType::ftInteger);
+    ds.AddField("OTRO", TFieldType::ftInteger);
+    TField* kept = ds.AddField("NOMBRE", TFieldType::ftString, 20, TFieldKind::fkInternalCalc);
+    TField* plain = ds.AddField("EFIMERO", TFieldType::ftString, 20, TFieldKind::fkCalculated);
+    TField* doble = ds.AddField("DOBLE", TFieldType::ftInteger, 0, TFieldKind::fkCalculated);
+    int calcs = 0;
+    ds.OnCalcFields = [&](TDataSet* d) {
+        ++calcs;
+        d->FieldByName("DOBLE")->SetAsInteger(d->FieldByName("COD")->AsInteger() * 2);
+    };
+    ds.FieldByName("COD")->OnChange = [&](TField* f) {
+        kept->SetAsString("Nombre " + f->AsString());
+        plain->SetAsString("Nombre " + f->AsString());
+    };
+    ds.CreateDataSet();
+    ds.Insert();
+    EXPECT_TRUE(kept->IsNull());
+    EXPECT_TRUE(kept->CanModify());
+    ds.FieldByName("COD")->SetAsInteger(7);
+    ds.FieldByName("OTRO")->SetAsInteger(1);   // recalculates the record
+    EXPECT_EQ(doble->AsInteger(), 14);
+    EXPECT_EQ(kept->AsString(), "Nombre 7") << "kept through the recalculation";
+    EXPECT_TRUE(plain->IsNull()) << "an ordinary calculated value is recomputed from nothing";
+    ds.Post();
+    EXPECT_EQ(kept->AsString(), "Nombre 7") << "the posted row keeps it";
+    EXPECT_EQ(ds.DisplayTextAt(0, kept), "Nombre 7");
+
+    ds.Edit();
+    calcs = 0;
+    kept->Clear();
+    EXPECT_TRUE(ds.Modified());
+    EXPECT_EQ(calcs, 1) << "writing it recalculates the record";
+    EXPECT_TRUE(kept->IsNull()) << "until written again";
+    ds.Cancel();
+    EXPECT_EQ(kept->AsString(), "Nombre 7") << "a cancelled write leaves the row's value";
+    EXPECT_THROW(kept->SetAsString("x"), EDatabaseError) << "only while editing";
+}
+
 TEST(DataSetCalc, LookupFieldsAndAParameterBufferThatIsNeverPosted) {
     TClientDataSet cities(nullptr);
     cities.FieldDefs.Add("COD_CIUD", TFieldType::ftInteger);
