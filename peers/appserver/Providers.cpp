@@ -171,6 +171,45 @@ std::vector<TProviderDef> BuildCatalogue() {
          {{"P_COD_EMPR", T::ftSmallint}, {"P_RMT_ASOC", T::ftInteger}},
          "", {}, false, true},
 
+        // --------------------------------------------------------------- Orfeo
+        // The filing request rows; the client's query (query by example) replaces the text.
+        {"SPrvdrGnRgOrf", "Select * from GN_RGORF", {}, "", {}, true, true},
+        {"SPrvdrOrfeo_trd_medios", "SELECT mrec_codi, mrec_desc FROM orfeo_trd_medios ORDER BY mrec_codi", {}, "", {}, false, true},
+        {"SPrvdrOrfeo_trd_tiposrads", "SELECT sgd_trad_codigo, sgd_trad_descr FROM orfeo_trd_tiposrads ORDER BY sgd_trad_codigo",
+         {}, "", {}, false, true},
+        {"SPrvdrOrfeo_divipola_continentes", "SELECT id_cont, nombre_cont FROM orfeo_divipola_continentes ORDER BY id_cont",
+         {}, "", {}, false, true},
+        {"SPrvdrOrfeo_divipola_paises",
+         "SELECT id_pais, id_cont, nombre_pais FROM orfeo_divipola_paises WHERE id_cont = :P_ID_CONT ORDER BY id_pais",
+         {{"P_ID_CONT", T::ftFloat}}, "", {}, false, true},
+        {"SPrvdrOrfeo_divipola_departamentos",
+         "SELECT dpto_codi, dpto_nomb, id_cont, id_pais FROM orfeo_divipola_departamentos\n"
+         " WHERE id_cont = :P_ID_CONT AND id_pais = :P_ID_PAIS ORDER BY dpto_codi",
+         {{"P_ID_CONT", T::ftFloat}, {"P_ID_PAIS", T::ftFloat}}, "", {}, false, true},
+        {"SPrvdrOrfeo_divipola_externos",
+         "SELECT id_cont, nombre_cont, id_pais, nombre_pais, dpto_codi, dpto_nomb, muni_codi, muni_nomb, activa\n"
+         "  FROM orfeo_divipola_externos\n"
+         " WHERE id_cont = :P_ID_CONT AND id_pais = :P_ID_PAIS AND dpto_codi = :P_DPTO_CODI ORDER BY muni_codi",
+         {{"P_ID_CONT", T::ftFloat}, {"P_ID_PAIS", T::ftFloat}, {"P_DPTO_CODI", T::ftFloat}}, "", {}, false, true},
+        {"SPrvdrorfeo_trd_dependencias",
+         "SELECT depe_codi, depe_nomb, dep_sigla, depe_codi_padre, dep_direccion, depe_estado FROM orfeo_trd_dependencias\n"
+         " ORDER BY depe_codi",
+         {}, "", {}, false, true},
+        {"SPrvdrOrfeo_trd_series",
+         "SELECT r.sgd_mrd_codigo, s.sgd_srd_codigo, s.sgd_srd_descrip\n"
+         "  FROM orfeo_trd_relaciones r JOIN orfeo_trd_series s ON s.sgd_srd_codigo = r.sgd_srd_codigo\n"
+         " WHERE r.depe_codi = :P_DEPE_CODI ORDER BY s.sgd_srd_codigo",
+         {{"P_DEPE_CODI", T::ftFloat}}, "", {}, false, true},
+        {"SPrvdrOrfeo_trd_relaciones",
+         "SELECT sgd_mrd_codigo, depe_codi, sgd_srd_codigo, sgd_sbrd_version, sgd_tprd_version FROM orfeo_trd_relaciones\n"
+         " WHERE depe_codi = :P_DEPE_CODI ORDER BY sgd_mrd_codigo",
+         {{"P_DEPE_CODI", T::ftFloat}}, "", {}, false, true},
+        {"SPrvdrOrfeo_trd_externos",
+         "SELECT sgd_mrd_codigo, depe_codi, depe_nomb, dep_sigla, depe_estado, sgd_srd_codigo, sgd_srd_descrip, sgd_sbrd_codigo,\n"
+         "       sgd_sbrd_descrip, sgd_tpr_codigo, sgd_tpr_descrip\n"
+         "  FROM orfeo_trd_externos WHERE sgd_mrd_codigo = :P_SGD_MRD_CODIGO ORDER BY sgd_sbrd_codigo, sgd_tpr_codigo",
+         {{"P_SGD_MRD_CODIGO", T::ftFloat}}, "", {}, false, true},
+
         // --------------------------------------------------------------- notes
         {"DtsPGnNotas",
          "SELECT FOR_NOTA, RMT_NOTA, CAM_NOTA, CON_CAMP, ALE_NOTA, TIP_ALER, FEC_ALER, CUM_ALER, TEM_NOTA, PRI_ALER,\n"

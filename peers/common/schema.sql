@@ -497,3 +497,143 @@ CREATE TABLE NM_NOVED (
   ACT_ESTA VARCHAR(1),
   PRIMARY KEY (COD_EMPR, NRO_NOVE)
 );
+
+-- Orfeo: the filings requested through the integration service (GN_RGORF,
+-- written by the service for each new filing) and the documents filed under
+-- them (GN_LGORF, one row per document; the module copies the filing's
+-- classification into it by filing number).
+CREATE TABLE GN_RGORF (
+  ACT_USUA VARCHAR(8) NOT NULL,
+  ACT_HORA DATETIME NOT NULL,
+  ACT_ESTA VARCHAR(1) NOT NULL,
+  CAS_CONT INTEGER,
+  ADJ_GUID VARCHAR(36),
+  COD_EMPR SMALLINT NOT NULL,
+  RAD_DOCU FLOAT NOT NULL,
+  RAD_ASUN VARCHAR(255) NOT NULL,
+  EXP_DOCU VARCHAR(20) NOT NULL,
+  IDE_RESP FLOAT NOT NULL,
+  TIP_DOCU INTEGER,
+  SER_ORFE INTEGER,
+  SUB_ORFE INTEGER,
+  DEP_ORFE INTEGER,
+  CON_ORFE INTEGER,
+  PAI_ORFE INTEGER,
+  DTO_ORFE INTEGER,
+  MPI_ORFE INTEGER,
+  FEC_TRAN DATETIME,
+  CUE_NTAI VARCHAR(100),
+  RAD_ASOC FLOAT,
+  PRIMARY KEY (COD_EMPR, RAD_DOCU)
+);
+
+CREATE TABLE GN_LGORF (
+  COD_EMPR SMALLINT NOT NULL,
+  RMT_LOGE INTEGER NOT NULL,
+  RAD_DOCU FLOAT NOT NULL,
+  EXP_DOCU VARCHAR(20),
+  IDE_ORFE VARCHAR(30),
+  ADJ_GUID VARCHAR(36),
+  NOM_FILE VARCHAR(255),
+  IDE_RESP FLOAT,
+  COD_USUA CHAR(8),
+  TIP_DOCU INTEGER,
+  SER_ORFE INTEGER,
+  SUB_ORFE INTEGER,
+  DEP_ORFE INTEGER,
+  CON_ORFE INTEGER,
+  PAI_ORFE INTEGER,
+  DTO_ORFE INTEGER,
+  MPI_ORFE INTEGER,
+  FEC_TRAN DATETIME,
+  ACT_USUA VARCHAR(8),
+  ACT_HORA DATETIME,
+  ACT_ESTA VARCHAR(1),
+  PRIMARY KEY (COD_EMPR, RMT_LOGE)
+);
+CREATE INDEX GN_LGORF_RAD ON GN_LGORF (RAD_DOCU);
+
+-- Orfeo catalogues as the Orfeo database names them: media, filing types,
+-- the geographic division (continents, countries, departments and the
+-- municipalities view) and the documentary classification (dependencies,
+-- series, their relations to dependencies and the flattened view of
+-- dependency, series, sub-series and document type).
+CREATE TABLE orfeo_trd_medios (
+  mrec_codi FLOAT NOT NULL PRIMARY KEY,
+  mrec_desc VARCHAR(100)
+);
+
+CREATE TABLE orfeo_trd_tiposrads (
+  sgd_trad_codigo FLOAT NOT NULL PRIMARY KEY,
+  sgd_trad_descr VARCHAR(100)
+);
+
+CREATE TABLE orfeo_divipola_continentes (
+  id_cont FLOAT NOT NULL PRIMARY KEY,
+  nombre_cont VARCHAR(100)
+);
+
+CREATE TABLE orfeo_divipola_paises (
+  id_pais FLOAT NOT NULL,
+  id_cont FLOAT NOT NULL,
+  nombre_pais VARCHAR(100),
+  PRIMARY KEY (id_cont, id_pais)
+);
+
+CREATE TABLE orfeo_divipola_departamentos (
+  dpto_codi FLOAT NOT NULL,
+  dpto_nomb VARCHAR(100),
+  id_cont FLOAT NOT NULL,
+  id_pais FLOAT NOT NULL,
+  PRIMARY KEY (id_cont, id_pais, dpto_codi)
+);
+
+CREATE TABLE orfeo_divipola_externos (
+  id_cont FLOAT NOT NULL,
+  nombre_cont VARCHAR(100),
+  id_pais FLOAT NOT NULL,
+  nombre_pais VARCHAR(100),
+  dpto_codi FLOAT NOT NULL,
+  dpto_nomb VARCHAR(100),
+  muni_codi FLOAT NOT NULL,
+  muni_nomb VARCHAR(100),
+  activa FLOAT,
+  PRIMARY KEY (id_cont, id_pais, dpto_codi, muni_codi)
+);
+
+CREATE TABLE orfeo_trd_dependencias (
+  depe_codi FLOAT NOT NULL PRIMARY KEY,
+  depe_nomb VARCHAR(100),
+  dep_sigla VARCHAR(5),
+  depe_codi_padre FLOAT,
+  dep_direccion VARCHAR(100),
+  depe_estado FLOAT
+);
+
+CREATE TABLE orfeo_trd_series (
+  sgd_srd_codigo FLOAT NOT NULL PRIMARY KEY,
+  sgd_srd_descrip VARCHAR(100)
+);
+
+CREATE TABLE orfeo_trd_relaciones (
+  sgd_mrd_codigo FLOAT NOT NULL PRIMARY KEY,
+  depe_codi FLOAT NOT NULL,
+  sgd_srd_codigo FLOAT NOT NULL,
+  sgd_sbrd_version FLOAT,
+  sgd_tprd_version FLOAT
+);
+
+CREATE TABLE orfeo_trd_externos (
+  sgd_mrd_codigo FLOAT NOT NULL,
+  depe_codi FLOAT NOT NULL,
+  depe_nomb VARCHAR(100),
+  dep_sigla VARCHAR(5),
+  depe_estado FLOAT,
+  sgd_srd_codigo FLOAT NOT NULL,
+  sgd_srd_descrip VARCHAR(250),
+  sgd_sbrd_codigo FLOAT NOT NULL,
+  sgd_sbrd_descrip VARCHAR(250),
+  sgd_tpr_codigo FLOAT NOT NULL,
+  sgd_tpr_descrip VARCHAR(250),
+  PRIMARY KEY (sgd_mrd_codigo, sgd_sbrd_codigo, sgd_tpr_codigo)
+);

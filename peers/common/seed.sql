@@ -166,3 +166,65 @@ INSERT INTO SL_REQPE (COD_EMPR, COD_GRSE, COD_REQS, COD_CARP, NOM_CARG) VALUES
   (1, 'GS02', 'RQ0002', 'AX01', 'Auxiliar Administrativo');
 INSERT INTO SL_INCOA (COD_EMPR, COD_GRSE, COD_REQS, COD_ASPI) VALUES
   (1, 'GS02', 'RQ0002', 5002);
+
+-- Orfeo catalogues: media, filing types (3 is the internal filing the module
+-- files under), one continent with its countries, departments and
+-- municipalities, and three dependencies with their documentary series,
+-- sub-series and document types.
+INSERT INTO orfeo_trd_medios (mrec_codi, mrec_desc) VALUES
+  (1, 'Correo Certificado'), (2, 'Correo Electrónico'), (3, 'Entrega Personal');
+
+INSERT INTO orfeo_trd_tiposrads (sgd_trad_codigo, sgd_trad_descr) VALUES
+  (1, 'Salida'), (2, 'Entrada'), (3, 'Memorando Interno');
+
+INSERT INTO orfeo_divipola_continentes (id_cont, nombre_cont) VALUES (1, 'América');
+
+INSERT INTO orfeo_divipola_paises (id_pais, id_cont, nombre_pais) VALUES
+  (170, 1, 'Colombia'), (218, 1, 'Ecuador');
+
+INSERT INTO orfeo_divipola_departamentos (dpto_codi, dpto_nomb, id_cont, id_pais) VALUES
+  (11, 'Bogotá D.C.', 1, 170), (5, 'Antioquia', 1, 170), (76, 'Valle del Cauca', 1, 170), (17, 'Pichincha', 1, 218);
+
+INSERT INTO orfeo_divipola_externos (id_cont, nombre_cont, id_pais, nombre_pais, dpto_codi, dpto_nomb, muni_codi, muni_nomb, activa) VALUES
+  (1, 'América', 170, 'Colombia', 11, 'Bogotá D.C.',     1,  'Bogotá',   1),
+  (1, 'América', 170, 'Colombia', 5,  'Antioquia',       1,  'Medellín', 1),
+  (1, 'América', 170, 'Colombia', 5,  'Antioquia',       88, 'Bello',    1),
+  (1, 'América', 170, 'Colombia', 76, 'Valle del Cauca', 1,  'Cali',     1),
+  (1, 'América', 218, 'Ecuador',  17, 'Pichincha',       1,  'Quito',    1);
+
+INSERT INTO orfeo_trd_dependencias (depe_codi, depe_nomb, dep_sigla, depe_codi_padre, dep_direccion, depe_estado) VALUES
+  (100, 'Gestión Humana',  'GH', NULL, 'Calle 10 # 20-30, piso 2', 1),
+  (200, 'Jurídica',        'JU', NULL, 'Calle 10 # 20-30, piso 3', 1),
+  (300, 'Archivo Central', 'AC', 100,  'Calle 10 # 20-30, sótano', 1);
+
+INSERT INTO orfeo_trd_series (sgd_srd_codigo, sgd_srd_descrip) VALUES
+  (10, 'Historias Laborales'), (20, 'Contratos'), (30, 'Actas');
+
+INSERT INTO orfeo_trd_relaciones (sgd_mrd_codigo, depe_codi, sgd_srd_codigo, sgd_sbrd_version, sgd_tprd_version) VALUES
+  (1, 100, 10, 1, 1), (2, 100, 20, 1, 1), (3, 200, 20, 1, 1), (4, 300, 30, 1, 1);
+
+INSERT INTO orfeo_trd_externos (sgd_mrd_codigo, depe_codi, depe_nomb, dep_sigla, depe_estado, sgd_srd_codigo, sgd_srd_descrip,
+                                sgd_sbrd_codigo, sgd_sbrd_descrip, sgd_tpr_codigo, sgd_tpr_descrip) VALUES
+  (1, 100, 'Gestión Humana',  'GH', 1, 10, 'Historias Laborales', 1, 'Hojas de Vida',           1, 'Hoja de Vida'),
+  (1, 100, 'Gestión Humana',  'GH', 1, 10, 'Historias Laborales', 1, 'Hojas de Vida',           2, 'Certificado Laboral'),
+  (1, 100, 'Gestión Humana',  'GH', 1, 10, 'Historias Laborales', 2, 'Afiliaciones',            3, 'Afiliación EPS'),
+  (2, 100, 'Gestión Humana',  'GH', 1, 20, 'Contratos',           3, 'Contratos Laborales',     4, 'Contrato de Trabajo'),
+  (3, 200, 'Jurídica',        'JU', 1, 20, 'Contratos',           4, 'Contratos de Prestación', 5, 'Contrato de Servicios'),
+  (4, 300, 'Archivo Central', 'AC', 1, 30, 'Actas',               5, 'Actas de Comité',         6, 'Acta');
+
+-- Filings already made for company 1, with their filed documents.
+INSERT INTO GN_RGORF (ACT_USUA, ACT_HORA, ACT_ESTA, CAS_CONT, ADJ_GUID, COD_EMPR, RAD_DOCU, RAD_ASUN, EXP_DOCU, IDE_RESP,
+                      TIP_DOCU, SER_ORFE, SUB_ORFE, DEP_ORFE, CON_ORFE, PAI_ORFE, DTO_ORFE, MPI_ORFE, FEC_TRAN, CUE_NTAI, RAD_ASOC) VALUES
+  ('ADMIN', '2025-05-06 09:30:00', 'A', 0, NULL, 1, 20250000101, '1_Hoja de Vida_1001_Perez Rojas Juan Carlos', 'EXP-20250000101',
+   1001, 1, 10, 1, 100, 1, 170, 11, 1, '2025-05-06 09:30:00', NULL, NULL),
+  ('ADMIN', '2025-05-20 14:00:00', 'A', 0, NULL, 1, 20250000102, '4_Contrato de Trabajo_1002_Gomez Suarez Ana Maria', 'EXP-20250000102',
+   1002, 4, 20, 3, 100, 1, 170, 5, 1, '2025-05-20 14:00:00', NULL, NULL),
+  ('ADMIN', '2025-06-02 10:15:00', 'A', 0, NULL, 1, 20250000201, '5_Contrato de Servicios_1003_Nunez Pardo Luis', 'EXP-20250000201',
+   1003, 5, 20, 4, 200, 1, 170, 76, 1, '2025-06-02 10:15:00', NULL, NULL);
+
+INSERT INTO GN_LGORF (COD_EMPR, RMT_LOGE, RAD_DOCU, EXP_DOCU, IDE_ORFE, ADJ_GUID, NOM_FILE, IDE_RESP, COD_USUA,
+                      TIP_DOCU, SER_ORFE, SUB_ORFE, DEP_ORFE, CON_ORFE, PAI_ORFE, DTO_ORFE, MPI_ORFE, FEC_TRAN, ACT_USUA, ACT_HORA, ACT_ESTA) VALUES
+  (1, 1, 20250000101, 'EXP-20250000101', 'ORF-20250000101-1', NULL, 'hoja_vida_1001.pdf', 1001, 'ADMIN',
+   1, 10, 1, 100, 1, 170, 11, 1, '2025-05-06 09:30:00', 'ADMIN', '2025-05-06 09:30:00', 'A'),
+  (1, 2, 20250000102, 'EXP-20250000102', 'ORF-20250000102-1', NULL, 'contrato_1002.pdf', 1002, 'ADMIN',
+   4, 20, 3, 100, 1, 170, 5, 1, '2025-05-20 14:00:00', 'ADMIN', '2025-05-20 14:00:00', 'A');
