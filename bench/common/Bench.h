@@ -1,6 +1,8 @@
 #pragma once
-// What the benchmarks share: their integer options, the best-of timing, the
-// fill of the peer's SQLite file and the start of the application-server peer.
+// What the benchmarks share: their integer options, the alternating timing of
+// a baseline against the measured work with the median of the per-pair
+// ratios, the process's memory net of what it held before, the fill of the
+// peer's SQLite file and the start of the application-server peer.
 #include "PeerDb.h"
 
 #include <QCoreApplication>
@@ -11,10 +13,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace bench {
 
@@ -36,6 +40,75 @@ inline double Best(int runs, const std::function<void()>& f) {
         best = std::min(best, t.nsecsElapsed() / 1e6);
     }
     return best;
+}
+
+// Milliseconds one run of f takes.
+inline double TimeMs(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The times of `pairs` alternating runs: baseline, then measured, then
+// baseline again... so both see the same state of a loaded machine.
+struct TPairs {
+    std::vector<double> baseline, measured;
+    std::vector<double> Ratios() const {
+        std::vector<double> r;
+        for (size_t i = 0; i < baseline.size() && i < measured.size(); ++i)
+            r.push_back(baseline[i] > 0 ? measured[i] / baseline[i] : 0);
+        return r;
+    }
+};
+inline TPairs Alternate(int pairs, const std::function<void()>& baseline, const std::function<void()>& measured) {
+    TPairs p;
+    for (int i = 0; i < std::max(pairs, 1); ++i) {
+        p.baseline.push_back(TimeMs(baseline));
+        p.measured.push_back(TimeMs(measured));
+    }
+    return p;
+}
+
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The last two lines of a benchmark: the spread of the per-pair ratios
+// (measured time over the baseline's), then the median against the target.
+inline void PrintRatio(const char* name, const std::vector<double>& ratios, double target) {
+    const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("%s ratio min %.2f max %.2f over %zu pairs\n", name, ratios.empty() ? 0 : *lo,
+                ratios.empty() ? 0 : *hi, ratios.size());
+    std::printf("%s ratio %.2f (target %g)\n", name, Median(ratios), target);
+}
+
+// The process's resident memory now and its high-water mark, in KiB
+// (0 when the system does not say).
+inline qint64 StatusKiB(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray text = f.readAll();
+    const qsizetype at = text.indexOf(key);
+    if (at < 0) return 0;
+    const qsizetype end = text.indexOf('\n', at);
+    return text.mid(at + qstrlen(key), end - at - qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+}
+inline qint64 RssKiB() { return StatusKiB("VmRSS:"); }
+inline qint64 PeakRssKiB() { return StatusKiB("VmHWM:"); }
+
+// Peak memory of f net of what the process held before it: the high-water
+// mark is reset to the current size first. KiB; -1 when it cannot be reset.
+inline qint64 NetPeakKiB(const std::function<void()>& f) {
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    const bool canReset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
+    reset.close();
+    const qint64 before = RssKiB();
+    f();
+    return canReset ? std::max<qint64>(0, PeakRssKiB() - before) : -1;
 }
 
 // Fills the SQLite file through fill, in one transaction.
