@@ -1,26 +1,30 @@
-// Upload benchmark: a large file through the store client and through the
-// integration client to the SOAP peers, against curl posting the identical
-// envelope to the same peers, in one run. Prints the time ratio (ours over
-// curl) and our peak memory over the file size.
+// Upload benchmark: a large file through the store client, streamed from
+// disk, against curl posting the ready envelope of the same upload, both to a
+// loopback server that reads and discards the body (so only the clients are
+// timed), alternating the two. Also reports the memory the upload adds to the
+// client, and the same comparison against the real SOAP peers (store and
+// integration service), where the peers' own work dominates both timings.
 //
-//   soap_bench [--mib N]   (default 100)
+//   soap_bench [--mib N] [--pairs N] [--peer-pairs N]   (defaults 100, 5, 2)
 //
-// The peers and curl are looked up beside this program and on PATH.
+// The peers are looked up beside this program, curl on PATH.
 #include "HTTPRIOControllerLibrary.h"
 #include "MTOMClientLibrary.h"
 #include "Rio.h"
+#include "../common/Bench.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <httplib.h>
 #include <memory>
-#include <sys/resource.h>
+#include <thread>
 
 namespace {
 struct Peer {
@@ -50,44 +54,93 @@ std::unique_ptr<Peer> StartPeer(const QString& program, const QStringList& args)
     return p->port ? std::move(p) : nullptr;
 }
 
-double PeakMiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
+const char kStoreOp[] = "LoadFileOnNativeStorageLumora";
+const char kStoreNs[] = "Tessaline.MTOM.Documentation";
+const char kStoreAction[] = "Tessaline.MTOM.Documentation/IMTOMServiceManager/LoadFileOnNativeStorageLumora";
+const char kIntegrationOp[] = "LoadInIntegrationServer";
+const char kIntegrationNs[] = "Tessaline.HTTPRIO.Documentation";
+const char kIntegrationAction[] = "Tessaline.HTTPRIO.Documentation/IHTTPRIOServiceManager/LoadInIntegrationServer";
+
+// A server on loopback that reads every body to its end, keeps none of it,
+// and answers the store's success.
+class TDiscardingServer {
+public:
+    TDiscardingServer() {
+        FServer.Post("/SMTOMServiceManager.svc", [this](const httplib::Request&, httplib::Response& res,
+                                                        const httplib::ContentReader& read) {
+            qint64 n = 0;
+            read([&](const char*, size_t len) {
+                n += qint64(len);
+                return true;
+            });
+            FLastBody = n;
+            res.set_content(
+                "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                "<LoadFileOnNativeStorageLumoraResponse xmlns=\"Tessaline.MTOM.Documentation\">"
+                "<LoadFileOnNativeStorageLumoraResult><CODIGO_SALIDA>0</CODIGO_SALIDA>"
+                "<DESCRIPCION_SALIDA>B3A1B2C3-0000-4000-8000-000000000001</DESCRIPCION_SALIDA>"
+                "</LoadFileOnNativeStorageLumoraResult></LoadFileOnNativeStorageLumoraResponse></s:Body></s:Envelope>",
+                "text/xml; charset=utf-8");
+        });
+        FPort = FServer.bind_to_any_port("127.0.0.1");
+        FThread = std::thread([this] { FServer.listen_after_bind(); });
+    }
+    ~TDiscardingServer() {
+        FServer.stop();
+        FThread.join();
+    }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/SMTOMServiceManager.svc").arg(FPort); }
+    qint64 LastBody() const { return FLastBody; }
+
+private:
+    httplib::Server FServer;
+    int FPort = 0;
+    std::thread FThread;
+    std::atomic<qint64> FLastBody{0};
+};
 
 // The envelope our client sends, written by the same writer, for curl.
-QByteArray Envelope(const TSOAPHeader& header, const QString& op, const QString& ns, const QByteArray& bytes) {
+void WriteEnvelope(const TSOAPHeader& header, const char* op, const char* ns, const QString& file, const QString& to) {
     QByteArray out;
-    Soap::TSoapRequestWriter w(out);
-    w.BeginEnvelope();
-    Soap::TSoapHeaderWriter hw(w);
-    header.ObjectToSOAP(hw);
-    w.BeginBody(op, ns);
-    w.AddBytes(QStringLiteral("P_ObjectFileSOAP"), bytes);
-    w.End();
-    return out;
+    {
+        const QByteArray bytes = MTOMClientLibrary::TMTOMCustomObject::FileToByteArray(file);
+        Soap::TSoapRequestWriter w(out);
+        w.BeginEnvelope();
+        Soap::TSoapHeaderWriter hw(w);
+        header.ObjectToSOAP(hw);
+        w.BeginBody(QString::fromLatin1(op), QString::fromLatin1(ns));
+        w.AddBytes(QStringLiteral("P_ObjectFileSOAP"), bytes);
+        w.End();
+    }
+    MTOMClientLibrary::TMTOMCustomObject::ByteArrayToFile(out, to);
 }
 
-double CurlPost(const QString& curl, const QString& url, const QString& action, const QString& file) {
-    QElapsedTimer t;
-    t.start();
+void CurlPost(const QString& curl, const QString& url, const char* action, const QString& envelope) {
     QProcess p;
-    p.start(curl, {"-s", "-o", "/dev/null", "-w", "%{http_code}", "--data-binary", "@" + file, "-H",
-                   "Content-Type: text/xml; charset=utf-8", "-H", "SOAPAction: \"" + action + "\"", "-H", "Expect:", url});
+    p.start(curl, {"-s", "-o", "/dev/null", "-w", "%{http_code}", "--data-binary", "@" + envelope, "-H",
+                   "Content-Type: text/xml; charset=utf-8", "-H", QStringLiteral("SOAPAction: \"%1\"").arg(action), "-H",
+                   "Expect:", url});
     p.waitForFinished(600000);
     const QByteArray code = p.readAllStandardOutput();
-    if (code != "200") std::fprintf(stderr, "curl answered %s\n", code.constData());
-    return t.elapsed() / 1000.0;
+    if (code != "200") {
+        std::fprintf(stderr, "curl answered %s\n", code.constData());
+        std::exit(1);
+    }
+}
+
+void Check(const IntegrationClientLibrary::T_SALIDA2& salida, const char* what) {
+    if (salida.CODIGO_SALIDA() == 0) return;
+    std::fprintf(stderr, "%s upload failed: %s\n", what, qPrintable(salida.DESCRIPCION_SALIDA()));
+    std::exit(1);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int mibAt = args.indexOf(QStringLiteral("--mib"));
-    const qint64 mib = mibAt >= 0 && mibAt + 1 < args.size() ? args[mibAt + 1].toLongLong() : 100;
-    const qint64 size = mib * 1024 * 1024;
+    const qint64 size = qint64(bench::IntOption(args, "--mib", 100)) * 1024 * 1024;
+    const int pairs = bench::IntOption(args, "--pairs", 5);
+    const int peerPairs = bench::IntOption(args, "--peer-pairs", 2);
     const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
     if (curl.isEmpty()) {
         std::fprintf(stderr, "curl not found\n");
@@ -95,16 +148,6 @@ int main(int argc, char** argv) {
     }
 
     QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("bench.db"));
-    auto store = StartPeer(QStringLiteral("store_peer"), {"--port", "0", "--db", db});
-    auto integration = StartPeer(QStringLiteral("integration_peer"), {"--port", "0", "--db", db});
-    if (!store || !integration) {
-        std::fprintf(stderr, "the peers did not start\n");
-        return 1;
-    }
-    const QString storeUrl = QStringLiteral("http://127.0.0.1:%1/SMTOMServiceManager.svc").arg(store->port);
-    const QString integrationUrl = QStringLiteral("http://127.0.0.1:%1/SHTTPRIOServiceManager.svc").arg(integration->port);
-
     const QString file = dir.filePath(QStringLiteral("document.bin"));
     {
         QFile f(file);
@@ -115,69 +158,78 @@ int main(int argc, char** argv) {
             f.write(block.constData(), std::min<qint64>(block.size(), size - done));
         }
     }
-    const double baseline = PeakMiB();
 
-    MTOMClientLibrary::TMTOMDBStoreNativeObject storeClient;
-    storeClient.URL = storeUrl;
-    storeClient.DATA().EMPRESA = 1;
-    storeClient.DATA().TABLA = QStringLiteral("BI_EMPLE");
-    storeClient.DATA().PROGRAMA = QStringLiteral("KVestrel");
-    storeClient.DATA().LLAVE = QStringLiteral("1_1001");
-    storeClient.DATA().ARCHIVO = QStringLiteral("document.bin");
-    storeClient.DATA().TIPO = 1;
-    storeClient.DATA().GUID = QStringLiteral("B3A1B2C3-0000-4000-8000-000000000001");
-    MTOMClientLibrary::THTTPrioDocuWareClientObject integrationClient;
-    integrationClient.KEY().Empresa = 1;
-    integrationClient.KEY().Documento = 1001;
-    integrationClient.KEY().Usuario = QStringLiteral("ADMIN");
-    integrationClient.KEY().GUID = QStringLiteral("B3A1B2C3-0000-4000-8000-000000000002");
-    integrationClient.KEY().Nombre = QStringLiteral("document.bin");
-
-    QElapsedTimer t;
-    t.start();
-    int storeCode = 0;
-    {
-        const TByteDynArray bytes = MTOMClientLibrary::TMTOMCustomObject::FileToByteArray(file);
-        storeCode = storeClient.LoadFileOnNativeStorage(bytes)->CODIGO_SALIDA();
-    }
-    const double oursStore = t.elapsed() / 1000.0;
-    t.restart();
-    int integrationCode = 0;
-    {
-        const TByteDynArray bytes = MTOMClientLibrary::TMTOMCustomObject::FileToByteArray(file);
-        integrationCode = integrationClient.LoadInIntegrationServer(bytes, integrationUrl)->CODIGO_SALIDA();
-    }
-    const double oursIntegration = t.elapsed() / 1000.0;
-    const double peak = PeakMiB();
-    if (storeCode != 0 || integrationCode != 0) {
-        std::fprintf(stderr, "upload failed: store %d (%s), integration %d (%s)\n", storeCode,
-                     qPrintable(storeClient.SALIDA().DESCRIPCION_SALIDA()), integrationCode,
-                     qPrintable(integrationClient.SALIDA().DESCRIPCION_SALIDA()));
-        return 1;
-    }
-
-    // curl posts the identical envelopes (written after our measurement).
+    MTOMClientLibrary::TMTOMDBStoreNativeObject store;
+    store.DATA().EMPRESA = 1;
+    store.DATA().TABLA = QStringLiteral("BI_EMPLE");
+    store.DATA().PROGRAMA = QStringLiteral("KVestrel");
+    store.DATA().LLAVE = QStringLiteral("1_1001");
+    store.DATA().ARCHIVO = QStringLiteral("document.bin");
+    store.DATA().TIPO = 1;
+    store.DATA().GUID = QStringLiteral("B3A1B2C3-0000-4000-8000-000000000001");
+    MTOMClientLibrary::THTTPrioDocuWareClientObject integration;
+    integration.KEY().Empresa = 1;
+    integration.KEY().Documento = 1001;
+    integration.KEY().Usuario = QStringLiteral("ADMIN");
+    integration.KEY().GUID = QStringLiteral("B3A1B2C3-0000-4000-8000-000000000002");
+    integration.KEY().Nombre = QStringLiteral("document.bin");
     const QString storeEnvelope = dir.filePath(QStringLiteral("store.xml"));
     const QString integrationEnvelope = dir.filePath(QStringLiteral("integration.xml"));
+    WriteEnvelope(store.DATA(), kStoreOp, kStoreNs, file, storeEnvelope);
+    WriteEnvelope(integration.KEY(), kIntegrationOp, kIntegrationNs, file, integrationEnvelope);
+
+    // Against the discarding server: the clients alone.
+    qint64 peakKiB = -1;
+    bench::TPairs clients;
     {
-        const QByteArray bytes = MTOMClientLibrary::TMTOMCustomObject::FileToByteArray(file);
-        MTOMClientLibrary::TMTOMCustomObject::ByteArrayToFile(
-            Envelope(storeClient.DATA(), QStringLiteral("LoadFileOnNativeStorageLumora"), QStringLiteral("Tessaline.MTOM.Documentation"), bytes),
-            storeEnvelope);
-        MTOMClientLibrary::TMTOMCustomObject::ByteArrayToFile(
-            Envelope(integrationClient.KEY(), QStringLiteral("LoadInIntegrationServer"), QStringLiteral("Tessaline.HTTPRIO.Documentation"), bytes),
-            integrationEnvelope);
+        TDiscardingServer sink;
+        store.URL = sink.Url();
+        clients = bench::Alternate(
+            pairs, [&] { CurlPost(curl, sink.Url(), kStoreAction, storeEnvelope); },
+            [&] {
+                peakKiB = std::max(peakKiB, bench::NetPeakKiB([&] { Check(*store.LoadFileOnNativeStorageFromFile(file), "store"); }));
+            });
+        if (sink.LastBody() != QFileInfo(storeEnvelope).size()) {
+            std::fprintf(stderr, "the server got %lld bytes, the envelope has %lld\n", sink.LastBody(),
+                         QFileInfo(storeEnvelope).size());
+            return 1;
+        }
     }
-    const double curlStore = CurlPost(curl, storeUrl, QStringLiteral("Tessaline.MTOM.Documentation/IMTOMServiceManager/LoadFileOnNativeStorageLumora"),
-                                      storeEnvelope);
-    const double curlIntegration = CurlPost(
-        curl, integrationUrl, QStringLiteral("Tessaline.HTTPRIO.Documentation/IHTTPRIOServiceManager/LoadInIntegrationServer"), integrationEnvelope);
+
+    // Against the peers, which decode and store what they get.
+    const QString db = dir.filePath(QStringLiteral("bench.db"));
+    auto storePeer = StartPeer(QStringLiteral("store_peer"), {"--port", "0", "--db", db});
+    auto integrationPeer = StartPeer(QStringLiteral("integration_peer"), {"--port", "0", "--db", db});
+    if (!storePeer || !integrationPeer) {
+        std::fprintf(stderr, "the peers did not start\n");
+        return 1;
+    }
+    const QString storeUrl = QStringLiteral("http://127.0.0.1:%1/SMTOMServiceManager.svc").arg(storePeer->port);
+    const QString integrationUrl = QStringLiteral("http://127.0.0.1:%1/SHTTPRIOServiceManager.svc").arg(integrationPeer->port);
+    store.URL = storeUrl;
+    const bench::TPairs peers = bench::Alternate(
+        peerPairs,
+        [&] {
+            CurlPost(curl, storeUrl, kStoreAction, storeEnvelope);
+            CurlPost(curl, integrationUrl, kIntegrationAction, integrationEnvelope);
+        },
+        [&] {
+            Check(*store.LoadFileOnNativeStorageFromFile(file), "store");
+            Check(*integration.LoadInIntegrationServerFromFile(file, integrationUrl), "integration");
+        });
 
     const double fileMiB = double(size) / (1024.0 * 1024.0);
-    std::printf("file %.0f MiB\n", fileMiB);
-    std::printf("store upload: ours %.2f s, curl %.2f s\n", oursStore, curlStore);
-    std::printf("integration upload: ours %.2f s, curl %.2f s\n", oursIntegration, curlIntegration);
-    std::printf("peak memory %.0f MiB (before the uploads %.0f MiB): %.2f x the file (target 3)\n", peak, baseline, peak / fileMiB);
-    std::printf("soap_upload ratio %.2f (target 1.3)\n", (oursStore + oursIntegration) / (curlStore + curlIntegration));
+    std::printf("file %.0f MiB, envelope %.0f MiB, %d pairs\n", fileMiB, QFileInfo(storeEnvelope).size() / 1048576.0, pairs);
+    std::printf("to a discarding server: ours %.3f s, curl %.3f s (medians)\n", bench::Median(clients.measured) / 1000,
+                bench::Median(clients.baseline) / 1000);
+    std::printf("to the peers (store and integration): ours %.2f s, curl %.2f s, ratio %.2f (medians of %d pairs)\n",
+                bench::Median(peers.measured) / 1000, bench::Median(peers.baseline) / 1000,
+                bench::Median(peers.Ratios()), peerPairs);
+    if (peakKiB >= 0)
+        std::printf("peak memory added by the upload %.1f MiB: %.3f x the file (target 0.25)\n", peakKiB / 1024.0,
+                    peakKiB / 1024.0 / fileMiB);
+    else
+        std::printf("peak memory added by the upload: not measurable here (no /proc/self/clear_refs)\n");
+    bench::PrintRatio("soap_upload", clients.Ratios(), 1.1);
     return 0;
 }

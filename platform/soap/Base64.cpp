@@ -1,5 +1,10 @@
 #include "Base64.h"
 
+#include <cstring>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace Soap {
 
 namespace {
@@ -62,16 +67,85 @@ bool DecodeImpl(qsizetype n, Get get, QByteArray& out) {
 
 qsizetype Base64EncodedSize(qsizetype n) { return (n + 2) / 3 * 4; }
 
+namespace {
+// Two output characters per 12 bits of input.
+struct TPairTable {
+    char pairs[4096][2];
+    TPairTable() {
+        for (int i = 0; i < 4096; ++i) {
+            pairs[i][0] = kAlphabet[i >> 6];
+            pairs[i][1] = kAlphabet[i & 63];
+        }
+    }
+};
+const TPairTable kPairs;
+
+// Whole groups of three bytes, two table look-ups per group.
+void EncodeGroups(const unsigned char* s, qsizetype groups, char* out) {
+    for (qsizetype g = 0; g < groups; ++g, s += 3, out += 4) {
+        const unsigned v = (unsigned(s[0]) << 16) | (unsigned(s[1]) << 8) | unsigned(s[2]);
+        std::memcpy(out, kPairs.pairs[v >> 12], 2);
+        std::memcpy(out + 2, kPairs.pairs[v & 0xFFF], 2);
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Twelve bytes of each 128-bit lane become sixteen characters: the bytes are
+// spread into 32-bit lanes, the four 6-bit indices moved into place by
+// multiplies, and the indices turned into characters by one byte shuffle.
+__attribute__((target("avx2"))) inline __m256i EncodeLanes(__m256i in) {
+    const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,
+                                            1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+    in = _mm256_shuffle_epi8(in, spread);
+    const __m256i t0 = _mm256_and_si256(in, _mm256_set1_epi32(0x0fc0fc00));
+    const __m256i t1 = _mm256_mulhi_epu16(t0, _mm256_set1_epi32(0x04000040));
+    const __m256i t2 = _mm256_and_si256(in, _mm256_set1_epi32(0x003f03f0));
+    const __m256i t3 = _mm256_mullo_epi16(t2, _mm256_set1_epi32(0x01000010));
+    const __m256i indices = _mm256_or_si256(t1, t3);
+    __m256i shift = _mm256_subs_epu8(indices, _mm256_set1_epi8(51));
+    const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), indices);
+    shift = _mm256_or_si256(shift, _mm256_and_si256(upper, _mm256_set1_epi8(13)));
+    const __m256i offsets = _mm256_setr_epi8(
+        'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+        '+' - 62, '/' - 63, 'A', 0, 0, 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+        '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    return _mm256_add_epi8(_mm256_shuffle_epi8(offsets, shift), indices);
+}
+
+// 24 bytes to 32 characters a step; each lane's load reads four bytes past
+// its twelve, so the loop stops 28 bytes before the end. Returns the groups done.
+__attribute__((target("avx2"))) qsizetype EncodeAvx2(const unsigned char* s, qsizetype n, char* out) {
+    qsizetype done = 0;
+    for (; done + 28 <= n; done += 24, out += 32) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + done));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + done + 12));
+        const __m256i in = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), EncodeLanes(in));
+    }
+    return done / 3;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+}  // namespace
+
 void Base64EncodeTo(const char* in, qsizetype n, char* out) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(in);
     qsizetype i = 0;
-    for (; i + 3 <= n; i += 3) {
-        const unsigned v = (unsigned(s[i]) << 16) | (unsigned(s[i + 1]) << 8) | unsigned(s[i + 2]);
-        *out++ = kAlphabet[(v >> 18) & 63];
-        *out++ = kAlphabet[(v >> 12) & 63];
-        *out++ = kAlphabet[(v >> 6) & 63];
-        *out++ = kAlphabet[v & 63];
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (HasAvx2()) {
+        const qsizetype groups = EncodeAvx2(s, n, out);
+        i = groups * 3;
+        out += groups * 4;
     }
+#endif
+    const qsizetype groups = (n - i) / 3;
+    EncodeGroups(s + i, groups, out);
+    i += groups * 3;
+    out += groups * 4;
     const qsizetype rest = n - i;
     if (rest == 1) {
         const unsigned v = unsigned(s[i]) << 16;

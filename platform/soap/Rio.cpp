@@ -17,6 +17,7 @@ Soap::TSoapNode THTTPRIO::Invoke(const Soap::TSoapService& service, const QStrin
     if (target.isEmpty()) throw ESOAPHTTPException(QStringLiteral("No service address"));
 
     QByteArray envelope;
+    Soap::TSoapRequestWriter::TFilePart file;
     {
         Soap::TSoapRequestWriter w(envelope);
         w.BeginEnvelope();
@@ -26,8 +27,15 @@ Soap::TSoapNode THTTPRIO::Invoke(const Soap::TSoapService& service, const QStrin
         w.BeginBody(operation, service.TargetNamespace);
         if (body) body(w);
         w.End();
+        file = w.FilePart();
     }
     FHeaders.clear();
+    if (file.At >= 0) {
+        // The file's text is streamed between the two halves of the envelope.
+        const Soap::TStreamedBody streamed{envelope.left(file.At), file.FileName, envelope.mid(file.At)};
+        envelope = QByteArray();
+        return Soap::ReadSoapResponse(Soap::HttpPost(target, service.Action(operation), streamed), operation);
+    }
     const Soap::THttpAnswer answer = Soap::HttpPost(target, service.Action(operation), envelope);
     envelope = QByteArray();  // the request's buffer goes before the answer is read
     return Soap::ReadSoapResponse(answer, operation);

@@ -75,11 +75,22 @@ void TSoapRequestWriter::AddText(const QString& name, const QString& text) {
     FXml->writeTextElement(name, text);
 }
 
-void TSoapRequestWriter::AddBytes(const QString& name, const QByteArray& bytes) {
+qsizetype TSoapRequestWriter::OpenRawElement(const QString& name) {
     FXml->writeStartElement(name);
     FXml->writeCharacters(QString());  // closes the start tag in the buffer
     if (!FOut.endsWith('>')) throw ESOAPHTTPException(QStringLiteral("The XML writer left an open tag"));
-    const qsizetype at = FOut.size();
+    return FOut.size();
+}
+
+void TSoapRequestWriter::AddFileBytes(const QString& name, const QString& fileName) {
+    if (FFilePart.At >= 0) throw ESOAPHTTPException(QStringLiteral("A request carries one file only"));
+    FFilePart.At = OpenRawElement(name);
+    FFilePart.FileName = fileName;
+    FXml->writeEndElement();
+}
+
+void TSoapRequestWriter::AddBytes(const QString& name, const QByteArray& bytes) {
+    const qsizetype at = OpenRawElement(name);
     const qsizetype encoded = Base64EncodedSize(bytes.size());
     // One allocation for the base64 text and the closing part of the envelope.
     FOut.reserve(at + encoded + 512);

@@ -42,6 +42,10 @@ public:
     // Children of the wrapper (in the wrapper's namespace).
     void AddText(const QString& name, const QString& text);
     void AddBytes(const QString& name, const QByteArray& bytes);
+    // A byte array sent from a file: the element is written empty and the
+    // file's base64 text goes between its tags while the request is sent
+    // (see FilePart). One per request.
+    void AddFileBytes(const QString& name, const QString& fileName);
     void AddNil(const QString& name);
     // Nested content for structured parameters.
     void BeginElement(const QString& name, const QString& ns = QString());
@@ -51,13 +55,24 @@ public:
     // Closes everything.
     void End();
 
+    // Where the file of AddFileBytes goes: its name and the offset in the
+    // envelope between the element's tags (-1 without one).
+    struct TFilePart {
+        QString FileName;
+        qsizetype At = -1;
+    };
+    const TFilePart& FilePart() const { return FFilePart; }
+
 private:
     static void Check(const QString& text);
+    // Opens the element and closes its start tag; the offset after it.
+    qsizetype OpenRawElement(const QString& name);
     class TAppendDevice;
     QByteArray& FOut;
     std::unique_ptr<TAppendDevice> FDevice;
     std::unique_ptr<QXmlStreamWriter> FXml;
     bool FHeaderOpen = false;
+    TFilePart FFilePart;
 };
 
 // One element of an answer: local name, namespace, nil flag, xsi:type (local

@@ -1,12 +1,22 @@
 #include "SoapTransport.h"
 
+#include "Base64.h"
 #include "SoapErrors.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QUrl>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace Soap {
 
@@ -34,6 +44,136 @@ struct CurlDeleter {
 struct SlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
+
+// The reader behind a streamed body: hands libcurl the head, the file's
+// base64 text encoded straight into libcurl's buffer from chunks read with
+// read(2), then the tail. A failure is kept in Error and aborts the transfer.
+class TStreamedBodyReader {
+public:
+    explicit TStreamedBodyReader(const TStreamedBody& body) : FBody(body) {}
+    ~TStreamedBodyReader() {
+        if (FFd >= 0) ::close(FFd);
+    }
+    TStreamedBodyReader(const TStreamedBodyReader&) = delete;
+    TStreamedBodyReader& operator=(const TStreamedBodyReader&) = delete;
+
+    void Open() {
+        const QByteArray path = QFile::encodeName(FBody.FileName);
+        FFd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (FFd < 0) Refuse(errno);
+        struct stat st {};
+        if (::fstat(FFd, &st) != 0) Refuse(errno);
+        if (S_ISDIR(st.st_mode)) Refuse(EISDIR);
+        FFileLeft = qint64(st.st_size);
+        FFileSize = FFileLeft;
+        FRaw.resize(size_t(kUploadChunk));
+    }
+
+    curl_off_t TotalSize() const {
+        return curl_off_t(FBody.Head.size()) + curl_off_t(Base64EncodedSize(FFileSize)) + curl_off_t(FBody.Tail.size());
+    }
+
+    static size_t Read(char* buffer, size_t size, size_t count, void* user) {
+        auto* self = static_cast<TStreamedBodyReader*>(user);
+        const size_t n = self->Fill(buffer, size * count);
+        return self->Error.isEmpty() ? n : CURL_READFUNC_ABORT;
+    }
+
+    QString Error;
+
+private:
+    void Fail(int code) {
+        if (Error.isEmpty())
+            Error = QStringLiteral("The file %1 could not be read: %2")
+                        .arg(FBody.FileName, QString::fromLocal8Bit(std::strerror(code)));
+    }
+
+    [[noreturn]] void Refuse(int code) {
+        Fail(code);
+        throw ESOAPHTTPException(Error);
+    }
+
+    // Copies from a fixed piece (head or tail) at *at.
+    static size_t CopyPiece(const QByteArray& piece, qsizetype& at, char* out, size_t room) {
+        const size_t n = std::min(room, size_t(piece.size() - at));
+        std::memcpy(out, piece.constData() + at, n);
+        at += qsizetype(n);
+        return n;
+    }
+
+    // Reads the next chunk of the file; false after a failure.
+    bool Refill() {
+        const qint64 want = std::min<qint64>(kUploadChunk, FFileLeft);
+        qint64 got = 0;
+        while (got < want) {
+            const ssize_t r = ::read(FFd, FRaw.data() + got, size_t(want - got));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                Fail(errno);
+                return false;
+            }
+            if (r == 0) {  // the file got shorter while it was sent
+                Error = QStringLiteral("The file %1 changed while it was being sent").arg(FBody.FileName);
+                return false;
+            }
+            got += r;
+        }
+        FRawAt = 0;
+        FRawEnd = qsizetype(got);
+        FFileLeft -= got;
+        return true;
+    }
+
+    size_t Fill(char* out, size_t room) {
+        size_t done = 0;
+        if (FHeadAt < FBody.Head.size()) done += CopyPiece(FBody.Head, FHeadAt, out, room);
+        while (done < room && (FCarryAt < FCarryEnd || FRawAt < FRawEnd || FFileLeft > 0)) {
+            if (FCarryAt < FCarryEnd) {  // the rest of a group split at the buffer's end
+                const size_t n = std::min(room - done, size_t(FCarryEnd - FCarryAt));
+                std::memcpy(out + done, FCarry + FCarryAt, n);
+                FCarryAt += int(n);
+                done += n;
+                continue;
+            }
+            if (FRawAt == FRawEnd && !Refill()) return 0;
+            // Whole groups straight into the buffer; the padded last group
+            // only once the file is read to its end.
+            const qsizetype raw = FRawEnd - FRawAt;
+            const qsizetype whole = FFileLeft > 0 || raw % 3 == 0 ? raw / 3 * 3 : raw;
+            const qsizetype fit = std::min<qsizetype>(qsizetype((room - done) / 4) * 3, raw - raw % 3);
+            const qsizetype take = fit >= whole ? whole : fit;
+            if (take > 0) {
+                Base64EncodeTo(FRaw.data() + FRawAt, take, out + done);
+                done += size_t(Base64EncodedSize(take));
+                FRawAt += take;
+                continue;
+            }
+            // Fewer than four bytes of room: encode one group aside.
+            const qsizetype group = std::min<qsizetype>(3, raw);
+            Base64EncodeTo(FRaw.data() + FRawAt, group, FCarry);
+            FRawAt += group;
+            FCarryAt = 0;
+            FCarryEnd = 4;
+        }
+        if (done < room && FCarryAt == FCarryEnd && FRawAt == FRawEnd && FFileLeft == 0 && FTailAt < FBody.Tail.size())
+            done += CopyPiece(FBody.Tail, FTailAt, out + done, room - done);
+        return done;
+    }
+
+    const TStreamedBody& FBody;
+    int FFd = -1;
+    qint64 FFileSize = 0;
+    qint64 FFileLeft = 0;
+    std::vector<char> FRaw;
+    qsizetype FRawAt = 0, FRawEnd = 0;
+    char FCarry[4] = {0, 0, 0, 0};
+    int FCarryAt = 0, FCarryEnd = 0;
+    qsizetype FHeadAt = 0, FTailAt = 0;
+};
+
+// One POST: the common options, then setBody gives the body to the handle.
+THttpAnswer Perform(const QString& url, const QString& soapAction, const std::function<void(CURL*)>& setBody,
+                    const std::function<QString()>& bodyError);
 }  // namespace
 
 TSoapTransportSettings& SoapTransportSettings() {
@@ -56,6 +196,26 @@ bool IsLoopbackHost(const QString& host) {
 }
 
 THttpAnswer HttpPost(const QString& url, const QString& soapAction, const QByteArray& body) {
+    return Perform(url, soapAction, [&](CURL* c) {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    }, {});
+}
+
+THttpAnswer HttpPost(const QString& url, const QString& soapAction, const TStreamedBody& body) {
+    TStreamedBodyReader reader(body);
+    reader.Open();
+    return Perform(url, soapAction, [&](CURL* c) {
+        curl_easy_setopt(c, CURLOPT_READFUNCTION, &TStreamedBodyReader::Read);
+        curl_easy_setopt(c, CURLOPT_READDATA, &reader);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, reader.TotalSize());
+        curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, long(Base64EncodedSize(kUploadChunk)));
+    }, [&] { return reader.Error; });
+}
+
+namespace {
+THttpAnswer Perform(const QString& url, const QString& soapAction, const std::function<void(CURL*)>& setBody,
+                    const std::function<QString()>& bodyError) {
     InitCurlOnce();
     const QUrl parsed(url);
     if (!parsed.isValid() || (parsed.scheme() != QLatin1String("http") && parsed.scheme() != QLatin1String("https")))
@@ -86,8 +246,7 @@ THttpAnswer HttpPost(const QString& url, const QString& soapAction, const QByteA
     curl_easy_setopt(c, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    setBody(c);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -103,6 +262,7 @@ THttpAnswer HttpPost(const QString& url, const QString& soapAction, const QByteA
 
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) {
+        if (bodyError && !bodyError().isEmpty()) throw ESOAPHTTPException(bodyError());
         const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(rc));
         throw ESOAPHTTPException(detail);
     }
@@ -113,5 +273,6 @@ THttpAnswer HttpPost(const QString& url, const QString& soapAction, const QByteA
     answer.Body = std::move(response);
     return answer;
 }
+}  // namespace
 
 }  // namespace Soap

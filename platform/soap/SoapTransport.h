@@ -31,6 +31,24 @@ struct THttpAnswer {
 // ESOAPHTTPException on any transport failure.
 THttpAnswer HttpPost(const QString& url, const QString& soapAction, const QByteArray& body);
 
+// A request body sent in pieces: Head, then the base64 text of the file
+// FileName, read and encoded chunk by chunk while the request goes out (the
+// file is never held whole), then Tail.
+struct TStreamedBody {
+    QByteArray Head;
+    QString FileName;
+    QByteArray Tail;
+};
+
+// Bytes of the file read and encoded per step of a streamed body.
+constexpr qsizetype kUploadChunk = 3 * 128 * 1024;
+
+// POSTs the streamed body like HttpPost. A file that cannot be opened or
+// read, or that ends early, fails the call with ESOAPHTTPException naming
+// the file and the system's reason; nothing of a failed read reaches the
+// service as a complete request.
+THttpAnswer HttpPost(const QString& url, const QString& soapAction, const TStreamedBody& body);
+
 // True for localhost, 127.0.0.0/8 and ::1.
 bool IsLoopbackHost(const QString& host);
 

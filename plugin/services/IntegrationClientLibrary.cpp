@@ -8,6 +8,12 @@ std::unique_ptr<IntegrationClientLibrary::T_SALIDA2> THTTPrioDocuWareClientObjec
                       [&](auto& p) { return p.LoadInIntegrationServer(ByteDyArray); });
 }
 
+std::unique_ptr<IntegrationClientLibrary::T_SALIDA2> THTTPrioDocuWareClientObject::LoadInIntegrationServerFromFile(const QString& FileName,
+                                                                                                                const QString& Url) {
+    return StatusCall([&] { return ServiceClients::TManagerBinding::Get(Url); }, &FKEY,
+                      [&](auto& p) { return p.LoadInIntegrationServerFromFile(FileName); });
+}
+
 }  // namespace MTOMClientLibrary
 
 namespace HTTPRIOClientLibrary {

@@ -183,6 +183,9 @@ class THTTPrioDocuWareClientObject : public THTTPrioCustomObject {
 public:
     T_KEY_DocuWare& KEY() { return FKEY; }
     std::unique_ptr<IntegrationClientLibrary::T_SALIDA2> LoadInIntegrationServer(const TByteDynArray& ByteDyArray, const QString& Url);
+    // The same with the file's contents streamed from disk while the request
+    // is sent (never read whole); a file that cannot be read fails the call.
+    std::unique_ptr<IntegrationClientLibrary::T_SALIDA2> LoadInIntegrationServerFromFile(const QString& FileName, const QString& Url);
 
 private:
     T_KEY_DocuWare FKEY;

@@ -46,13 +46,22 @@ std::unique_ptr<T_SALIDA2> TMTOMDBStoreNativeObject::DropAllFilesOnNativeStorage
     return Status(&FINFO, [](auto& p) { return p.DropAllFilesOnNativeStorage(); });
 }
 
-std::unique_ptr<T_SALIDA2> TMTOMDBStoreNativeObject::LoadFileOnNativeStorage(const TByteDynArray& ByteDyArray) {
+template <class F>
+std::unique_ptr<T_SALIDA2> TMTOMDBStoreNativeObject::Stored(F&& load) {
     return Status(&FDATA, [&](auto& p) {
-        auto answer = p.LoadFileOnNativeStorageLumora(ByteDyArray);
+        auto answer = load(p);
         if (answer->CODIGO_SALIDA() == 0 && answer->DESCRIPCION_SALIDA().trimmed().isEmpty())
             throw Exception(QStringLiteral("El almacén de adjuntos no devolvió el identificador del archivo almacenado"));
         return answer;
     });
+}
+
+std::unique_ptr<T_SALIDA2> TMTOMDBStoreNativeObject::LoadFileOnNativeStorage(const TByteDynArray& ByteDyArray) {
+    return Stored([&](auto& p) { return p.LoadFileOnNativeStorageLumora(ByteDyArray); });
+}
+
+std::unique_ptr<T_SALIDA2> TMTOMDBStoreNativeObject::LoadFileOnNativeStorageFromFile(const QString& FileName) {
+    return Stored([&](auto& p) { return p.LoadFileOnNativeStorageLumoraFromFile(FileName); });
 }
 
 std::unique_ptr<T_SALIDA2> TMTOMDBStoreNativeObject::MigrateFileOnNativeStorage(const TByteDynArray& ByteDyArray) {

@@ -54,12 +54,17 @@ public:
     // success the text is the stored attachment's header GUID. A code 0
     // without a GUID counts as a failure.
     std::unique_ptr<T_SALIDA2> LoadFileOnNativeStorage(const TByteDynArray& ByteDyArray);
+    // The same with the file's contents streamed from disk while the request
+    // is sent (never read whole); a file that cannot be read fails the call.
+    std::unique_ptr<T_SALIDA2> LoadFileOnNativeStorageFromFile(const QString& FileName);
     std::unique_ptr<T_SALIDA2> MigrateFileOnNativeStorage(const TByteDynArray& ByteDyArray);
     std::unique_ptr<T_SALIDA2> ViewListOfAttachments();
 
 private:
     template <class F>
     std::unique_ptr<T_SALIDA2> Status(const TSOAPHeader* header, F&& op);
+    template <class F>
+    std::unique_ptr<T_SALIDA2> Stored(F&& load);
 
     T_KEY_HEADER_ATACHMENT FKEY;
     T_KEY_DETAIL_ATACHMENT FINFO;

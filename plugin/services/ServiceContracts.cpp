@@ -94,6 +94,10 @@ std::function<void(Soap::TSoapRequestWriter&)> BytesBody(const QByteArray* bytes
     return [bytes](Soap::TSoapRequestWriter& w) { w.AddBytes(QStringLiteral("P_ObjectFileSOAP"), *bytes); };
 }
 
+std::function<void(Soap::TSoapRequestWriter&)> FileBody(const QString& fileName) {
+    return [fileName](Soap::TSoapRequestWriter& w) { w.AddFileBytes(QStringLiteral("P_ObjectFileSOAP"), fileName); };
+}
+
 template <class Iface>
 std::shared_ptr<Iface> MakeProxy(bool UseWSDL, QString Addr, std::shared_ptr<THTTPRIO> HTTPRIO, const QString& defURL,
                                  const QString& defWSDL, const QString& service, const QString& port) {
@@ -126,12 +130,18 @@ void RegisterMTOMServiceManager() {
 }
 
 std::unique_ptr<T_SALIDA> IMTOMServiceManager::Status(const QString& op, const QByteArray* bytes) {
-    const Soap::TSoapNode r = FRIO->Invoke(Contract(), op, BytesBody(bytes));
+    return Status(op, BytesBody(bytes));
+}
+std::unique_ptr<T_SALIDA> IMTOMServiceManager::Status(const QString& op, const std::function<void(Soap::TSoapRequestWriter&)>& body) {
+    const Soap::TSoapNode r = FRIO->Invoke(Contract(), op, body);
     return ServiceRemotable::ReadSalida(r, op + QLatin1String("Result"));
 }
 
 std::unique_ptr<T_SALIDA> IMTOMServiceManager::LoadFileOnNativeStorageLumora(const TByteDynArray& b) {
     return Status(QStringLiteral("LoadFileOnNativeStorageLumora"), &b);
+}
+std::unique_ptr<T_SALIDA> IMTOMServiceManager::LoadFileOnNativeStorageLumoraFromFile(const QString& FileName) {
+    return Status(QStringLiteral("LoadFileOnNativeStorageLumora"), FileBody(FileName));
 }
 std::unique_ptr<T_SALIDA> IMTOMServiceManager::MigrateFileOnNativeStorage(const TByteDynArray& b) {
     return Status(QStringLiteral("MigrateFileOnNativeStorage"), &b);
@@ -294,7 +304,11 @@ std::shared_ptr<IMTOMServiceManager> GetIMTOMServiceManager(bool UseWSDL, const 
 namespace SHTTPRIOServiceCommon {
 
 std::unique_ptr<T_SALIDA> TIntegrationServiceBinding::Status(const QString& op, const QByteArray* bytes) {
-    const Soap::TSoapNode r = FRIO->Invoke(FService, op, BytesBody(bytes));
+    return Status(op, BytesBody(bytes));
+}
+std::unique_ptr<T_SALIDA> TIntegrationServiceBinding::Status(const QString& op,
+                                                             const std::function<void(Soap::TSoapRequestWriter&)>& body) {
+    const Soap::TSoapNode r = FRIO->Invoke(FService, op, body);
     return ServiceRemotable::ReadSalida(r, op + QLatin1String("Result"));
 }
 
@@ -309,6 +323,9 @@ std::unique_ptr<T_SALIDA> TIntegrationServiceBinding::LoadInSGDServerWithSerial(
 }
 std::unique_ptr<T_SALIDA> TIntegrationServiceBinding::LoadInIntegrationServer(const TByteDynArray& b) {
     return Status(QStringLiteral("LoadInIntegrationServer"), &b);
+}
+std::unique_ptr<T_SALIDA> TIntegrationServiceBinding::LoadInIntegrationServerFromFile(const QString& FileName) {
+    return Status(QStringLiteral("LoadInIntegrationServer"), FileBody(FileName));
 }
 std::unique_ptr<T_SALIDA> TIntegrationServiceBinding::GetInfoSerialToUploadFile() {
     return Status(QStringLiteral("GetInfoSerialToUploadFile"));

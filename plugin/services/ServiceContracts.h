@@ -182,6 +182,8 @@ public:
     THTTPRIO& SOAPHeaders() { return *FRIO; }
 
     std::unique_ptr<T_SALIDA> LoadFileOnNativeStorageLumora(const TByteDynArray& P_ObjectFileSOAP);
+    // The same operation with the file's contents streamed as P_ObjectFileSOAP.
+    std::unique_ptr<T_SALIDA> LoadFileOnNativeStorageLumoraFromFile(const QString& FileName);
     std::unique_ptr<T_SALIDA> MigrateFileOnNativeStorage(const TByteDynArray& P_ObjectFileSOAP);
     std::unique_ptr<T_SALIDA> ViewListOfAttachments();
     TByteDynArray GetFileFromNativeStorage();
@@ -209,6 +211,7 @@ private:
     template <class K>
     std::function<void(Soap::TSoapRequestWriter&)> KeyBody(const K* key);
     std::unique_ptr<T_SALIDA> Status(const QString& op, const QByteArray* bytes = nullptr);
+    std::unique_ptr<T_SALIDA> Status(const QString& op, const std::function<void(Soap::TSoapRequestWriter&)>& body);
     std::shared_ptr<THTTPRIO> FRIO;
 };
 
@@ -245,6 +248,8 @@ public:
     TByteDynArray GetFileUploadByKey();
     std::unique_ptr<T_SALIDA> LoadInSGDServerWithSerial(const TByteDynArray& P_ObjectFileSOAP);
     std::unique_ptr<T_SALIDA> LoadInIntegrationServer(const TByteDynArray& P_ObjectFileSOAP);
+    // The same operation with the file's contents streamed as P_ObjectFileSOAP.
+    std::unique_ptr<T_SALIDA> LoadInIntegrationServerFromFile(const QString& FileName);
     std::unique_ptr<T_SALIDA> GetInfoSerialToUploadFile();
     int GetInterfaceInstalledOnServer();
     std::unique_ptr<T_SALIDA> GetURLDocumentViewerOnServer();
@@ -256,6 +261,7 @@ public:
 
 private:
     std::unique_ptr<T_SALIDA> Status(const QString& op, const QByteArray* bytes = nullptr);
+    std::unique_ptr<T_SALIDA> Status(const QString& op, const std::function<void(Soap::TSoapRequestWriter&)>& body);
     std::shared_ptr<THTTPRIO> FRIO;
     Soap::TSoapService FService;
 };

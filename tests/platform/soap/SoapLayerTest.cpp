@@ -15,7 +15,12 @@
 using namespace Soap;
 
 TEST(Base64, RoundTripsEverySizeAroundTheGroupBoundaries) {
-    for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 255, 256, 1000, 4099}) {
+    // Every size up to a few wide encoder steps (24 bytes each, the last 28
+    // bytes left to the narrow one), then larger ones.
+    std::vector<int> sizes;
+    for (int n = 0; n <= 80; ++n) sizes.push_back(n);
+    for (int n : {255, 256, 1000, 4099, 65539}) sizes.push_back(n);
+    for (int n : sizes) {
         QByteArray bytes(n, Qt::Uninitialized);
         for (int i = 0; i < n; ++i) bytes[i] = char(QRandomGenerator::global()->bounded(256));
         const QByteArray text = Base64Encode(bytes);

@@ -1,6 +1,7 @@
 // The store client, the inner integration clients and the facades against
 // the SOAP peers: binding choice, answer variants per result kind, the store
 // round trip, headers per call and the transport's bounds.
+#include "FileHelpers.h"
 #include "HTTPRIOControllerLibrary.h"
 #include "MTOMClientLibrary.h"
 #include "SoapPeers.h"
@@ -9,9 +10,11 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
 #include <atomic>
@@ -30,6 +33,17 @@ QByteArray Random(qsizetype n) {
     QByteArray b(n, Qt::Uninitialized);
     for (qsizetype i = 0; i < n; ++i) b[i] = char(QRandomGenerator::global()->bounded(256));
     return b;
+}
+
+// A file of n random bytes, written a block at a time.
+void RandomFile(const QString& name, qint64 n) {
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (qint64 done = 0; done < n; done += block.size()) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+        f.write(block.constData(), std::min<qint64>(block.size(), n - done));
+    }
 }
 
 QString Sha(const QByteArray& b) { return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex()); }
@@ -543,4 +557,100 @@ TEST_F(Clients, TransportRules) {
     EXPECT_EQ(hits.load(), 2);
     EXPECT_EQ(cookiesSeen.load(), 0);
     EXPECT_EQ(c.SALIDA().CODIGO_SALIDA(), -1);
+}
+
+namespace {
+// A store client at url with the attachment data of a new document.
+void StoreClient(MTOMClientLibrary::TMTOMDBStoreNativeObject& s, const QString& url) {
+    s.URL = url;
+    s.DATA().EMPRESA = 1;
+    s.DATA().TABLA = "BI_EMPLE";
+    s.DATA().PROGRAMA = "KVestrel";
+    s.DATA().LLAVE = "1_1001";
+    s.DATA().ARCHIVO = "documento.pdf";
+    s.DATA().TIPO = 2;
+    s.DATA().GUID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+}  // namespace
+
+// A file streamed from disk reaches the service byte for byte whatever its
+// size against the chunks it is read and encoded in, in an envelope of the
+// same size as the in-memory upload's.
+TEST_F(Clients, StreamedUploadDeliversTheFileAsIs) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("documento.pdf");
+    const qint64 chunk = Soap::kUploadChunk;
+    for (qint64 n : {qint64(0), qint64(1), qint64(2), chunk - 1, chunk, chunk + 1, 7 * chunk + 2}) {
+        SCOPED_TRACE(n);
+        RandomFile(file, n);
+        const QByteArray doc = ServiceFiles::FileToByteArray(file);
+        MTOMClientLibrary::TMTOMDBStoreNativeObject store;
+        StoreClient(store, peers->StoreUrl());
+        auto r = store.LoadFileOnNativeStorageFromFile(file);
+        ASSERT_EQ(r->CODIGO_SALIDA(), 0) << r->DESCRIPCION_SALIDA().toStdString();
+        const QJsonObject streamed = peers->Store->LastRecord("LoadFileOnNativeStorageLumora");
+        EXPECT_EQ(streamed.value("sha256").toString(), Sha(doc));
+        MTOMClientLibrary::TMTOMDBStoreNativeObject inMemory;
+        StoreClient(inMemory, peers->StoreUrl());
+        ASSERT_EQ(inMemory.LoadFileOnNativeStorage(doc)->CODIGO_SALIDA(), 0);
+        EXPECT_EQ(peers->Store->LastRecord("LoadFileOnNativeStorageLumora").value("envelopeSize"), streamed.value("envelopeSize"));
+    }
+    RandomFile(file, 3 * chunk + 1);
+    MTOMClientLibrary::THTTPrioDocuWareClientObject docuware;
+    docuware.KEY().Empresa = 1;
+    docuware.KEY().Documento = 1001;
+    docuware.KEY().Usuario = "ADMIN";
+    docuware.KEY().GUID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    docuware.KEY().Nombre = "documento.pdf";
+    auto r = docuware.LoadInIntegrationServerFromFile(file, peers->ManagerUrl());
+    ASSERT_EQ(r->CODIGO_SALIDA(), 0) << r->DESCRIPCION_SALIDA().toStdString();
+    EXPECT_EQ(peers->Integration->LastRecord("LoadInIntegrationServer").value("sha256").toString(),
+              Sha(ServiceFiles::FileToByteArray(file)));
+}
+
+// A file that cannot be read, before or during the upload, fails the call
+// with a message naming it, and the service never gets a whole request.
+TEST_F(Clients, StreamedUploadThatCannotReadItsFileFails) {
+    QTemporaryDir dir;
+    struct Case {
+        QString file;
+        const char* message;
+    } before[] = {
+        {dir.filePath("falta.pdf"), "falta.pdf"},
+        {dir.path(), "could not be read"},
+    };
+    for (const Case& c : before) {
+        MTOMClientLibrary::TMTOMDBStoreNativeObject store;
+        StoreClient(store, peers->StoreUrl());
+        auto r = store.LoadFileOnNativeStorageFromFile(c.file);
+        EXPECT_EQ(r->CODIGO_SALIDA(), -1);
+        EXPECT_TRUE(r->DESCRIPCION_SALIDA().contains(QLatin1String(c.message))) << r->DESCRIPCION_SALIDA().toStdString();
+    }
+    EXPECT_TRUE(peers->Store->Records().isEmpty());
+
+    // The file is cut short under the sender once the service starts reading.
+    const QString file = dir.filePath("cortado.pdf");
+    RandomFile(file, 48 << 20);
+    httplib::Server sink;
+    std::atomic<bool> cut{false}, whole{false};
+    sink.Post("/SMTOMServiceManager.svc", [&](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& read) {
+        whole = read([&](const char*, size_t) {
+            if (!cut.exchange(true)) QFile::resize(file, Soap::kUploadChunk);
+            return true;
+        });
+        res.set_content("<x/>", "text/xml");
+    });
+    const int port = sink.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { sink.listen_after_bind(); });
+    MTOMClientLibrary::TMTOMDBStoreNativeObject store;
+    StoreClient(store, QStringLiteral("http://127.0.0.1:%1/SMTOMServiceManager.svc").arg(port));
+    auto r = store.LoadFileOnNativeStorageFromFile(file);
+    sink.stop();
+    serving.join();
+    EXPECT_TRUE(cut.load());
+    EXPECT_FALSE(whole.load());
+    EXPECT_EQ(r->CODIGO_SALIDA(), -1);
+    EXPECT_TRUE(r->DESCRIPCION_SALIDA().contains(QLatin1String("changed while it was being sent")))
+        << r->DESCRIPCION_SALIDA().toStdString();
+    EXPECT_EQ(store.SALIDA().CODIGO_SALIDA(), -1);
 }
