@@ -6,14 +6,15 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolButton>
+#include <chrono>
 #include <cmath>
 
 TFrmInfoP50* FrmInfoP50 = nullptr;
 
 namespace {
 
-std::function<QDateTime()>& ClockRef() {
-    static std::function<QDateTime()> clock;
+std::function<qint64()>& ClockRef() {
+    static std::function<qint64()> clock;
     return clock;
 }
 
@@ -145,12 +146,18 @@ void TFrmInfoP50::FormCreate() {
     FVerDetalles = true;
 }
 
-void TFrmInfoP50::SetClock(std::function<QDateTime()> clock) {
+void TFrmInfoP50::SetClock(std::function<qint64()> clock) {
     ClockRef() = std::move(clock);
 }
 
-QDateTime TFrmInfoP50::Ahora() {
-    return ClockRef() ? ClockRef()() : QDateTime::currentDateTime();
+qint64 TFrmInfoP50::Ahora() {
+    if (ClockRef()) {
+        FUltimaLectura = ClockRef()();
+    } else {
+        using namespace std::chrono;
+        FUltimaLectura = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+    return FUltimaLectura;
 }
 
 QString TFrmInfoP50::FormatUltimoTiempo(qint64 ms) {
@@ -172,9 +179,8 @@ QString TFrmInfoP50::FormatTiempoTranscurrido(qint64 ms) {
         .arg(segundos, 2, 10, QLatin1Char('0'));
 }
 
-// A changed label is painted at once while painting is due; in between it
-// is painted with the next round of the event loop. A long run of quick
-// items thus paints about 25 times a second instead of once per item.
+// Labels other than the item's are rare: set at once, painted at once while
+// painting is due and otherwise with the next round of the event loop.
 void TFrmInfoP50::SetLabel(QLabel* label, const QString& text) {
     label->setText(text);
     if (FPintarAhora)
@@ -183,45 +189,66 @@ void TFrmInfoP50::SetLabel(QLabel* label, const QString& text) {
         label->update();
 }
 
-bool TFrmInfoP50::PintadoVencido() {
-    if (FUltimoPintado.isValid() && FUltimoPintado.elapsed() < kIntervaloPintadoMs) return false;
-    FUltimoPintado.restart();
-    return true;
+bool TFrmInfoP50::PintadoVencido(qint64 ahora) {
+    FPintarAhora = !FPintado || ahora - FUltimoPintado >= kIntervaloPintadoMs || ahora < FUltimoPintado;
+    return FPintarAhora;
 }
 
-void TFrmInfoP50::SetItemActual(int n) {
-    FItemActual = n;
-    SetLabel(LItemActual, QStringLiteral("%1 de %2").arg(n).arg(FItemsAProcesar));
+void TFrmInfoP50::Pintar() {
+    FPintarAhora = true;
+    FPintado = true;
+    FUltimoPintado = FUltimaLectura;
+    if (FItemPendiente) {
+        SetLabel(LNombreItemActual, TextoItem());
+        SetLabel(LItemActual, QStringLiteral("%1 de %2").arg(FItemActual).arg(FItemsAProcesar));
+        FItemPendiente = false;
+    }
+    if (FTiemposPendientes) {
+        SetLabel(LUltimoTiempo, FormatUltimoTiempo(FUltimoTiempoMs));
+        SetLabel(LTiempoTranscurrido, FormatTiempoTranscurrido(FTranscurridoMs));
+        FTiemposPendientes = false;
+    }
 }
 
 void TFrmInfoP50::NombreItemActual(const QString& Value) {
-    NombreItemActual(Value, FItemActual + 1);
+    IniciarItem(Value, FItemActual + 1, false, 0);
 }
 
 void TFrmInfoP50::NombreItemActual(const QString& Value, int pInRegActu) {
-    FPintarAhora = PintadoVencido();
-    SetLabel(LNombreItemActual, Value);
-    SetItemActual(pInRegActu);
+    IniciarItem(Value, pInRegActu, false, 0);
+}
+
+void TFrmInfoP50::EmpleadoActual(double pIdentificacion, const QString& pNombre) {
+    IniciarItem(pNombre, FItemActual + 1, true, pIdentificacion);
+}
+
+void TFrmInfoP50::EmpleadoActual(double pIdentificacion, const QString& pNombre, int pInRegActu) {
+    IniciarItem(pNombre, pInRegActu, true, pIdentificacion);
+}
+
+void TFrmInfoP50::IniciarItem(const QString& nombre, int numero, bool conIdentificacion, double identificacion) {
+    FNombreItem = nombre;
+    FConIdentificacion = conIdentificacion;
+    FIdentificacion = identificacion;
+    FItemActual = numero;
+    FItemPendiente = true;
     FHoraDeInicioItem = Ahora();
     if (!FHoraDeInicioTransAsignada) {
         FHoraDeInicioTrans = FHoraDeInicioItem;
         FHoraDeInicioTransAsignada = true;
     }
-    if (FPintarAhora) QCoreApplication::processEvents();
+    if (PintadoVencido(FHoraDeInicioItem)) {
+        Pintar();
+        QCoreApplication::processEvents();
+    }
 }
 
-// The identification rounded to no decimals, as the "0" pattern shows it.
-static QString IdentificacionSinDecimales(double v) {
-    const double r = std::round(v);
-    return QString::number(r == 0 ? 0.0 : r, 'f', 0);
-}
-
-void TFrmInfoP50::EmpleadoActual(double pIdentificacion, const QString& pNombre) {
-    NombreItemActual(IdentificacionSinDecimales(pIdentificacion) + QStringLiteral("   ") + pNombre);
-}
-
-void TFrmInfoP50::EmpleadoActual(double pIdentificacion, const QString& pNombre, int pInRegActu) {
-    NombreItemActual(IdentificacionSinDecimales(pIdentificacion) + QStringLiteral("   ") + pNombre, pInRegActu);
+// The identification rounded to no decimals, as the "0" pattern shows it,
+// before the employee's text.
+QString TFrmInfoP50::TextoItem() const {
+    if (!FConIdentificacion) return FNombreItem;
+    const double r = std::round(FIdentificacion);
+    return QString::number(r == 0 ? 0.0 : r, 'f', 0) + QStringLiteral("   ") + FNombreItem;
 }
 
 void TFrmInfoP50::MensajeDelProceso(const QString& Value) {
@@ -234,20 +261,23 @@ void TFrmInfoP50::UltimoError(const QString& Value) {
         SetLabel(LUltimoError, QString());
         return;
     }
-    SetLabel(LUltimoError, LNombreItemActual->text() + QStringLiteral(": ") + Value);
+    Pintar();  // the item the error belongs to shows with it
+    SetLabel(LUltimoError, TextoItem() + QStringLiteral(": ") + Value);
     ++FNumeroDeErroresProducidos;
     SetLabel(LNumeroDeErroresProducidos, QString::number(FNumeroDeErroresProducidos));
 }
 
 void TFrmInfoP50::Inicializar(int pCantidadDeRegistros, bool pResetAll) {
-    FUltimoPintado.invalidate();
+    FPintado = false;
     NombreItemActual(QString());
     FItemsAProcesar = pCantidadDeRegistros;
-    SetItemActual(0);
+    FItemActual = 0;
+    FItemPendiente = true;
     if (pResetAll) {
         FNumeroDeErroresProducidos = 0;
         SetLabel(LNumeroDeErroresProducidos, QStringLiteral("0"));
         UltimoError(QString());
+        FTiemposPendientes = false;
         SetLabel(LUltimoTiempo, QStringLiteral("00m:00s:00ms"));
         SetLabel(LTiempoTranscurrido, QStringLiteral("0h:00m:00s"));
         BSalir->setEnabled(false);
@@ -255,6 +285,7 @@ void TFrmInfoP50::Inicializar(int pCantidadDeRegistros, bool pResetAll) {
         FHoraDeInicioTransAsignada = false;
         FContinuarProceso = true;
     }
+    Pintar();
     MensajeDelProceso(QString());
     GBarraDeAvance->SetMaxValue(pCantidadDeRegistros);
     GBarraDeAvance->SetProgress(0);
@@ -266,7 +297,6 @@ void TFrmInfoP50::Inicializar(int pCantidadDeRegistros, bool pResetAll) {
     FPasosDeColor = pCantidadDeRegistros > 0 ? 255.0 / (pCantidadDeRegistros / 2.0) : 0.0;
     show();
     QCoreApplication::processEvents();
-    FUltimoPintado.restart();
 }
 
 void TFrmInfoP50::ActualizarColor() {
@@ -276,9 +306,11 @@ void TFrmInfoP50::ActualizarColor() {
 }
 
 void TFrmInfoP50::TerminarItem(bool setProgress, int progress) {
-    const QDateTime ahora = Ahora();
-    SetLabel(LUltimoTiempo, FormatUltimoTiempo(FHoraDeInicioItem.msecsTo(ahora)));
-    SetLabel(LTiempoTranscurrido, FormatTiempoTranscurrido(FHoraDeInicioTrans.msecsTo(ahora)));
+    const qint64 ahora = Ahora();
+    FUltimoTiempoMs = ahora - FHoraDeInicioItem;
+    FTranscurridoMs = ahora - FHoraDeInicioTrans;
+    FTiemposPendientes = true;
+    if (PintadoVencido(ahora)) Pintar();
     GBarraDeAvance->SetProgress(setProgress ? progress : GBarraDeAvance->Progress() + 1);
     const int maximo = GBarraDeAvance->MaxValue();
     if (maximo > 0) {
@@ -307,8 +339,9 @@ void TFrmInfoP50::EmpleadoActualTerminado(int pInRegActu) {
 }
 
 void TFrmInfoP50::Finalizar() {
-    FPintarAhora = true;
-    SetLabel(LTiempoTranscurrido, FormatTiempoTranscurrido(FHoraDeInicioTrans.msecsTo(Ahora())));
+    FTranscurridoMs = Ahora() - FHoraDeInicioTrans;
+    Pintar();
+    SetLabel(LTiempoTranscurrido, FormatTiempoTranscurrido(FTranscurridoMs));
     MensajeDelProceso(QStringLiteral("PROCESO TERMINADO"));
     BSalir->setEnabled(true);
     BDetenerProceso->setEnabled(false);

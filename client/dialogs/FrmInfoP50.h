@@ -4,10 +4,14 @@
 // item and of the whole run, and a gauge that goes from green through yellow
 // to red as the run advances. Its owner drives it item by item; the stop
 // button only silences further process messages.
+//
+// A run may have many quick items: the item name, its counter and the two
+// times are kept as values and formatted into their labels only when the
+// window repaints (at most every kIntervaloPintadoMs, and at the end), and
+// times are taken from a monotonic clock.
 #include "Forms.h"
 
-#include <QDateTime>
-#include <QElapsedTimer>
+#include <QString>
 #include <QWidget>
 #include <functional>
 
@@ -100,8 +104,11 @@ public:
     double ColorVerde() const { return FColorVerde; }
     double PasosDeColor() const { return FPasosDeColor; }
 
-    // The clock the window reads its times from (the local time by default).
-    static void SetClock(std::function<QDateTime()> clock);
+    // The clock the window reads its times from, in milliseconds on a
+    // monotonic scale (the system's steady clock by default).
+    static void SetClock(std::function<qint64()> clock);
+    // Least time between two paints of the item labels during a run.
+    static constexpr int kIntervaloPintadoMs = 40;
 
     // "1m:5s:30ms": minutes, seconds and milliseconds of a span, hours dropped.
     static QString FormatUltimoTiempo(qint64 milliseconds);
@@ -109,29 +116,40 @@ public:
     static QString FormatTiempoTranscurrido(qint64 milliseconds);
 
 private:
-    void SetItemActual(int n);
     void SetLabel(QLabel* label, const QString& text);
+    void IniciarItem(const QString& nombre, int numero, bool conIdentificacion, double identificacion);
+    QString TextoItem() const;
     void TerminarItem(bool setProgress, int progress);
     void ActualizarColor();
     void Acomodar();
-    static QDateTime Ahora();
-    bool PintadoVencido();
-    // Least time between two immediate paints of the labels.
-    static constexpr int kIntervaloPintadoMs = 40;
+    qint64 Ahora();
+    // Whether painting is due at ahora; sets FPintarAhora.
+    bool PintadoVencido(qint64 ahora);
+    // Formats the kept item values into their labels and paints them.
+    void Pintar();
 
     bool FContinuarProceso = false;
     int FItemActual = 0;
     int FItemsAProcesar = 0;
+    QString FNombreItem;
+    bool FConIdentificacion = false;
+    double FIdentificacion = 0;
+    bool FItemPendiente = false;      // name or counter not yet in the labels
+    bool FTiemposPendientes = false;  // times not yet in the labels
     bool FHoraDeInicioTransAsignada = false;
-    QDateTime FHoraDeInicioTrans;
-    QDateTime FHoraDeInicioItem;
+    qint64 FHoraDeInicioTrans = 0;
+    qint64 FHoraDeInicioItem = 0;
+    qint64 FUltimoTiempoMs = 0;
+    qint64 FTranscurridoMs = 0;
+    qint64 FUltimaLectura = 0;
     int FNumeroDeErroresProducidos = 0;
     bool FVerDetalles = false;
     int FAlturaForma = 0;
     double FColorRojo = 0;
     double FColorVerde = 255;
     double FPasosDeColor = 0;
-    QElapsedTimer FUltimoPintado;
+    bool FPintado = false;            // painted at least once since Inicializar
+    qint64 FUltimoPintado = 0;
     bool FPintarAhora = true;
 };
 

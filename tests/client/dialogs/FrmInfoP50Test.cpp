@@ -12,7 +12,6 @@ namespace {
 class FrmInfoP50Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        now = QDateTime(QDate(2026, 1, 1), QTime(8, 0, 0));
         TFrmInfoP50::SetClock([this] { return now; });
         form = std::make_unique<TFrmInfoP50>(nullptr);
     }
@@ -20,7 +19,9 @@ protected:
         form.reset();
         TFrmInfoP50::SetClock({});
     }
-    QDateTime now;
+    // Moves the clock on by the least time between two paints.
+    void Paso() { now += TFrmInfoP50::kIntervaloPintadoMs; }
+    qint64 now = 1000000;
     std::unique_ptr<TFrmInfoP50> form;
 };
 
@@ -82,16 +83,21 @@ TEST_F(FrmInfoP50Test, InitialisationResetsTheRun) {
 
 TEST_F(FrmInfoP50Test, CountersAndItemTexts) {
     form->Inicializar(10, true);
+    Paso();
     form->NombreItemActual("uno");
     EXPECT_EQ(form->LNombreItemActual->text(), "uno");
     EXPECT_EQ(form->LItemActual->text(), "1 de 10");
+    Paso();
     form->NombreItemActual("dos");
     EXPECT_EQ(form->LItemActual->text(), "2 de 10");
+    Paso();
     form->NombreItemActual("siete", 7);
     EXPECT_EQ(form->LItemActual->text(), "7 de 10");
+    Paso();
     form->EmpleadoActual(79.6, "ANA");
     EXPECT_EQ(form->LNombreItemActual->text(), "80   ANA");
     EXPECT_EQ(form->LItemActual->text(), "8 de 10");
+    Paso();
     form->EmpleadoActual(1001, "Adjuntando......", 3);
     EXPECT_EQ(form->LNombreItemActual->text(), "1001   Adjuntando......");
     EXPECT_EQ(form->LItemActual->text(), "3 de 10");
@@ -102,19 +108,47 @@ TEST_F(FrmInfoP50Test, CountersAndItemTexts) {
 TEST_F(FrmInfoP50Test, ItemAndRunTimes) {
     form->Inicializar(3, true);
     form->NombreItemActual("a");
-    now = now.addMSecs(65030);
+    now += 65030;
     form->ItemActualTerminado();
     EXPECT_EQ(form->LUltimoTiempo->text(), "1m:5s:30ms");
     EXPECT_EQ(form->LTiempoTranscurrido->text(), "0h:01m:05s");
     form->NombreItemActual("b");
-    now = now.addSecs(2 * 3600 + 7);
+    now += (2 * 3600 + 7) * 1000;
     form->ItemActualTerminado();
     EXPECT_EQ(form->LUltimoTiempo->text(), "0m:7s:0ms");
     EXPECT_EQ(form->LTiempoTranscurrido->text(), "2h:01m:12s");
-    now = now.addSecs(60);
+    now += 60 * 1000;
     form->Finalizar();
     EXPECT_EQ(form->LTiempoTranscurrido->text(), "2h:02m:12s");
     EXPECT_EQ(TFrmInfoP50::FormatUltimoTiempo(3600000 + 1), "0m:0s:1ms");
+}
+
+// Items quicker than the paint interval change the labels only when painting
+// is due again; the end of the run shows the last item and its times.
+TEST_F(FrmInfoP50Test, QuickItemsReachTheLabelsOnlyWhenTheyRepaint) {
+    form->Inicializar(100, true);
+    Paso();
+    form->EmpleadoActual(1, "Adjuntando......");
+    form->EmpleadoActualTerminado();
+    EXPECT_EQ(form->LItemActual->text(), "1 de 100");
+    for (int i = 2; i <= 5; ++i) {
+        now += 3;
+        form->EmpleadoActual(i, "Adjuntando......");
+        now += 4;
+        form->EmpleadoActualTerminado();
+    }
+    EXPECT_EQ(form->LItemActual->text(), "1 de 100");
+    EXPECT_EQ(form->LNombreItemActual->text(), "1   Adjuntando......");
+    EXPECT_EQ(form->GBarraDeAvance->Progress(), 5);  // the gauge follows every item
+    now += TFrmInfoP50::kIntervaloPintadoMs;
+    form->EmpleadoActual(6, "Adjuntando......");
+    EXPECT_EQ(form->LItemActual->text(), "6 de 100");
+    now += 25;
+    form->EmpleadoActualTerminado();
+    form->Finalizar();
+    EXPECT_EQ(form->LNombreItemActual->text(), "6   Adjuntando......");
+    EXPECT_EQ(form->LUltimoTiempo->text(), "0m:0s:25ms");
+    EXPECT_EQ(form->LTiempoTranscurrido->text(), "0h:00m:00s");
 }
 
 TEST_F(FrmInfoP50Test, ErrorsNameTheCurrentItemAndCount) {

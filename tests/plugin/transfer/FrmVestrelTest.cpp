@@ -413,7 +413,7 @@ TEST_F(FrmVestrelTest, PersonSearchPaths) {
     int lecturasReloj = 0;
     TFrmInfoP50::SetClock([&] {
         ++lecturasReloj;
-        return QDateTime::currentDateTime();
+        return QDateTime::currentMSecsSinceEpoch();
     });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.identificacion);
