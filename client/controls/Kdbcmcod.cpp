@@ -83,15 +83,25 @@ void TDBCmbCodigoBox::UpdateData() {
     if (TField* f = FDataLink->Field()) f->SetEditText(CurrentCode());
 }
 
+void TDBCmbCodigoBox::SetStyle(TComboBoxStyle style) {
+    if (style == csSimple && FDataLink->DataSourceFixed) throw EDatabaseError(QStringLiteral("Valor no asignado"));
+    FStyle = style;
+}
+
+void TDBCmbCodigoBox::ReopenList() {
+    if (FStyle != csSimple) QComboBox::showPopup();
+}
+
 void TDBCmbCodigoBox::ChooseItem(int index) {
     if (!FDataLink->Edit()) {
-        // Not editable: the choice is dropped and the field's value shown.
+        // Not editable: the choice is dropped, the field's value shown and
+        // the list offered again.
         ShowFieldValue();
+        ReopenList();
         return;
     }
     SelectIndex(index);
     FDataLink->Modify();
-    FDataLink->UpdateRecord();
 }
 
 void TDBCmbCodigoBox::showPopup() {
@@ -106,10 +116,7 @@ bool TDBCmbCodigoBox::UserChange(const std::function<void()>& act) {
     if (!FDataLink->Edit()) return false;
     const int before = currentIndex();
     act();
-    if (currentIndex() != before) {
-        FDataLink->Modify();
-        FDataLink->UpdateRecord();
-    }
+    if (currentIndex() != before) FDataLink->Modify();
     return true;
 }
 
@@ -129,6 +136,16 @@ void TDBCmbCodigoBox::keyPressEvent(QKeyEvent* e) {
         if (!selects) {
             QComboBox::keyPressEvent(e);
             return;
+        }
+        const QString typed = e->text();
+        if (!typed.isEmpty() && typed.at(0).unicode() >= 32) {
+            // A character the field does not take is refused with a beep.
+            TField* f = FDataLink->Field();
+            if (f && !f->IsValidChar(typed.at(0))) {
+                QApplication::beep();
+                e->accept();
+                return;
+            }
         }
         if (!UserChange([&] { QComboBox::keyPressEvent(e); })) e->accept();  // swallowed
     });

@@ -13,6 +13,8 @@ class TDataSource;
 class TField;
 class TFieldDataLink;
 
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
 class TDBCmbCodigoBox : public QComboBox, public TComponent {
     Q_OBJECT
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
@@ -29,6 +31,8 @@ public:
     bool ReadOnly() const;
     void SetReadOnly(bool v);
     TField* Field() const;
+    // The data link, as a containing grid asks for it.
+    TFieldDataLink* DataLink() const { return FDataLink.get(); }
 
     // Setting either list copies the lines and shows the field's value again.
     QStringList Items() const;
@@ -43,11 +47,18 @@ public:
     QString Hint() const { return toolTip(); }
     void SetHint(const QString& h) { setToolTip(h); }
 
+    TComboBoxStyle Style() const { return FStyle; }
+    // Raises EDatabaseError "Valor no asignado" for the simple style while a
+    // containing grid fixes the data source.
+    void SetStyle(TComboBoxStyle style);
+
     int DropDownCount() const { return maxVisibleItems(); }
     void SetDropDownCount(int n) { setMaxVisibleItems(n); }
 
     // What a user's choice of item `index` does (also behind the list's
-    // activation): asks for edit state, selects, writes the code.
+    // activation): asks for edit state, selects and flags the change; the
+    // code reaches the field when the control is left or the record posted.
+    // Without edit state the choice is dropped and the list opens again.
     void ChooseItem(int index);
 
 protected:
@@ -62,9 +73,11 @@ private:
     void UpdateData();
     void SelectIndex(int index);
     // Runs a change the user makes (a key, the wheel) once the dataset is in
-    // edit state, and writes the new code; false when it cannot edit.
+    // edit state, and flags it; false when it cannot edit.
     bool UserChange(const std::function<void()>& act);
+    void ReopenList();
     std::unique_ptr<TFieldDataLink> FDataLink;
     QStringList FCodigos;
     bool FShowing = false;
+    TComboBoxStyle FStyle = csDropDown;
 };

@@ -48,10 +48,8 @@ void SClientDataSet::AutoApplyChanges() {
     try {
         ApplyUpdates(-1);
     } catch (const Exception& e) {
-        // The error keeps its class, so the error hand-off still tells its kind.
-        std::unique_ptr<Exception> copy(e.Clone());
-        copy->SetMessage(Name + QStringLiteral(": ") + e.Message());
-        copy->Raise();
+        // Whatever the apply raised becomes a general error named after the dataset.
+        throw Exception(Name + QStringLiteral(": ") + e.Message());
     } catch (const std::exception& e) {
         throw Exception(Name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }

@@ -494,6 +494,8 @@ public:
     bool Active() const;
     bool Editing() const { return FEditing; }
     bool ReadOnly = false;
+    // Set when the control's source is fixed by a containing grid.
+    bool DataSourceFixed = false;
     bool Edit();                  // asks the data source to edit; true when editing
     void UpdateRecord();
 

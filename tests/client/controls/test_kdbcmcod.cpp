@@ -43,13 +43,20 @@ TEST_F(DBCmbCodigo, ShowsTheItemOfTheFieldsCodeWhileScrolling) {
     EXPECT_EQ(cds.ChangeCount(), 0);
 }
 
-TEST_F(DBCmbCodigo, ChoosingAnItemStoresItsCode) {
+TEST_F(DBCmbCodigo, AChoiceReachesTheFieldOnPostOrExit) {
     cmb.ChooseItem(2);
     EXPECT_EQ(cds.State(), dsEdit);
-    EXPECT_EQ(cds.FieldByName("PRI_ALER")->AsString(), "2");
+    EXPECT_EQ(cmb.currentText(), "Baja");
+    EXPECT_EQ(cds.FieldByName("PRI_ALER")->AsString(), "1") << "written on exit or post, not on the choice";
     cds.Post();
     EXPECT_EQ(cds.FieldByName("PRI_ALER")->AsString(), "2");
     EXPECT_EQ(cmb.currentText(), "Baja");
+
+    cds.Next();  // "7": nothing selected
+    cmb.ChooseItem(0);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&cmb, &out);
+    EXPECT_EQ(cds.FieldByName("PRI_ALER")->AsString(), "0");
 }
 
 TEST_F(DBCmbCodigo, ReplacingTheCodesReselects) {
@@ -65,6 +72,7 @@ TEST_F(DBCmbCodigo, ReplacingTheCodesReselects) {
 TEST_F(DBCmbCodigo, ItemWithoutCodeStoresEmpty) {
     cmb.SetCodigos({"0", "1"});
     cmb.ChooseItem(2);
+    cds.Post();
     EXPECT_TRUE(cds.FieldByName("PRI_ALER")->AsString().isEmpty());
 }
 
@@ -86,19 +94,56 @@ TEST_F(DBCmbCodigo, KeysChangeTheFieldOnlyWhenEditable) {
     press(Qt::Key_Down);  // Media -> Baja
     EXPECT_EQ(cmb.currentText(), "Baja");
     EXPECT_EQ(cds.State(), dsEdit);
-    EXPECT_EQ(cds.FieldByName("PRI_ALER")->AsString(), "2");
-    press(Qt::Key_Escape);  // back to the field's value
-    EXPECT_EQ(cmb.currentText(), "Baja");
-    cds.Cancel();
+    press(Qt::Key_Escape);  // the choice is undone: the field still holds its value
     EXPECT_EQ(cmb.currentText(), "Media");
-    press(Qt::Key_A, "A");  // type-ahead picks "Alta" and writes its code
+    cds.Post();
+    EXPECT_EQ(cds.FieldByName("PRI_ALER")->AsString(), "1");
+    press(Qt::Key_A, "A");  // type-ahead picks "Alta"; its code is written on post
     EXPECT_EQ(cmb.currentText(), "Alta");
+    cds.Post();
     EXPECT_EQ(cds.FieldByName("PRI_ALER")->AsString(), "0");
-    cds.Cancel();
     cds.ReadOnly = true;
     press(Qt::Key_Down);
     press(Qt::Key_B, "B");
-    EXPECT_EQ(cmb.currentText(), "Media");  // swallowed
+    EXPECT_EQ(cmb.currentText(), "Alta");  // swallowed
+    EXPECT_EQ(cds.State(), dsBrowse);
+}
+
+TEST(DBCmbCodigoStyle, SimpleStyleIsRefusedWhileAGridFixesTheSource) {
+    TDBCmbCodigoBox cmb;
+    EXPECT_EQ(cmb.Style(), csDropDown);
+    cmb.SetStyle(csSimple);
+    EXPECT_EQ(cmb.Style(), csSimple);
+    cmb.SetStyle(csDropDownList);
+    cmb.DataLink()->DataSourceFixed = true;
+    try {
+        cmb.SetStyle(csSimple);
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Valor no asignado");
+    }
+    EXPECT_EQ(cmb.Style(), csDropDownList);
+    cmb.SetStyle(csDropDown);
+    EXPECT_EQ(cmb.Style(), csDropDown);
+}
+
+TEST(DBCmbCodigoKeys, ACharacterTheFieldRefusesBeepsAndChangesNothing) {
+    TClientDataSet cds;
+    cds.FieldDefs.Add("COD_PRIO", TFieldType::ftInteger);
+    cds.CreateDataSet();
+    cds.AppendRecord({1});
+    cds.MergeChangeLog();
+    TDataSource src;
+    src.SetDataSet(&cds);
+    TDBCmbCodigoBox cmb;
+    cmb.SetItems({"Alta", "Baja"});
+    cmb.SetCodigos({"1", "2"});
+    cmb.SetDataField("COD_PRIO");
+    cmb.SetDataSource(&src);
+    ASSERT_EQ(cmb.currentText(), "Alta");
+    QKeyEvent ev(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "B");
+    QApplication::sendEvent(&cmb, &ev);
+    EXPECT_EQ(cmb.currentText(), "Alta") << "a letter is not a valid character of an integer field";
     EXPECT_EQ(cds.State(), dsBrowse);
 }
 

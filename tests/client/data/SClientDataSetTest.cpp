@@ -5,6 +5,7 @@
 #include "PeerFixture.h"
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
+#include "forms/FormaProcesosReglas.h"
 #include "Dialogs.h"
 #include <gtest/gtest.h>
 
@@ -253,7 +254,10 @@ TEST_F(PeerFixture, TheAlternativeHandlerRaisesTheServerMessage) {
     try {
         ds->Post();
         FAIL() << "no error";
-    } catch (const EDatabaseError& e) {
+    } catch (const Exception& e) {
+        // A general error, whatever the handler raised, so the hand-off reports kind "X".
+        EXPECT_EQ(dynamic_cast<const EDatabaseError*>(&e), nullptr);
+        EXPECT_EQ(TipoError(&e), "X");
         EXPECT_TRUE(e.Message().startsWith("CdsGnUempr: ")) << e.Message().toStdString();
         EXPECT_GT(e.Message().size(), QString("CdsGnUempr: ").size());
     }
