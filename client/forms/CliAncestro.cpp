@@ -134,11 +134,14 @@ QString TFrmCliAncestro::CopyFromTo(const QString& S, const QString& A, const QS
     if (a < 0) return {};
     const qsizetype lenA = fromStart ? 0 : A.size();
     const qsizetype afterA = a + lenA;
-    const qsizetype b = toEnd ? S.size() : S.indexOf(B, afterA);
+    // B's first occurrence in S, wherever A is: a B before the end of A
+    // leaves nothing between them.
+    const qsizetype b = toEnd ? S.size() : S.indexOf(B);
     if (b < 0) return {};
     const qsizetype lenB = toEnd ? 0 : B.size();
-    if (IncludeAB) return S.mid(a, b + lenB - a);
-    return S.mid(afterA, b - afterA);
+    const qsizetype from = IncludeAB ? a : afterA;
+    const qsizetype count = IncludeAB ? b + lenB - a : b - afterA;
+    return count > 0 ? S.mid(from, count) : QString();
 }
 
 namespace {
@@ -199,29 +202,19 @@ void TFrmCliAncestro::SetPageControlTab(QTabWidget* aPageControl, int aPageIndex
     // Qt paints without flicker already: nothing to set for compositing.
     QTabBar* bar = aPageControl->tabBar();
     const int n = aPageControl->count();
-    // Selecting a page whose tab is hidden: the tab is shown for the change,
-    // as Qt only makes visible tabs current.
-    if (aPageIndex >= 0 && aPageIndex < n) {
-        bar->setTabVisible(aPageIndex, true);
-        aPageControl->setCurrentIndex(aPageIndex);
-    }
     if (HideTabs)
         for (int i = 0; i < n; ++i)
-            if (i != aPageControl->currentIndex() && bar->isTabVisible(i)) bar->setTabVisible(i, false);
+            if (bar->isTabVisible(i)) bar->setTabVisible(i, false);
+    if (aPageIndex >= 0 && aPageIndex < n) aPageControl->setCurrentIndex(aPageIndex);
     const int cur = aPageControl->currentIndex();
     if (cur < 0) return;
-    bool otherVisible = false;
-    for (int i = 0; i < n; ++i)
-        if (i != cur && bar->isTabVisible(i)) otherVisible = true;
-    if (ActivePageTabVisible) {
-        bar->setTabVisible(cur, true);
-        bar->setVisible(true);
-    } else if (!otherVisible) {
-        // No tab left to show: the page shows without a tab row.
-        bar->setVisible(false);
-    } else {
-        bar->setVisible(true);
-    }
+    // Hiding the current tab moves Qt's selection on; the page stays current.
+    bar->setTabVisible(cur, ActivePageTabVisible);
+    aPageControl->setCurrentIndex(cur);
+    bool anyVisible = false;
+    for (int i = 0; i < n; ++i) anyVisible = anyVisible || bar->isTabVisible(i);
+    // No tab left to show: the page shows without a tab row.
+    bar->setVisible(anyVisible);
 }
 
 int TFrmCliAncestro::InputOptionSelect(const QString& aCaption, const QStringList& aOptions, int aDefault,

@@ -168,7 +168,10 @@ TEST(CopyFromTo, CutsBetweenMarkers) {
         {"[BOF]", "<ini>", false, "abc"},
         {"[BOF]", "<ini>", true, "abc<ini>"},
         {"<fin>", "[EOF]", false, "resto<fin>"},
-        {"<fin>", "<fin>", false, "resto"},  // B is looked for after A
+        {"<fin>", "<fin>", false, ""},        // B's first occurrence is A's own
+        {"<fin>", "<fin>", true, "<fin>"},
+        {"medio", "<ini>", false, ""},      // B before A
+        {"<ini>", "resto", true, "<ini>medio<fin>resto"},
         {"<no>", "<fin>", false, ""},
         {"<ini>", "<no>", false, ""},
     };
@@ -211,17 +214,31 @@ TEST(PropagateEnable, ChildrenFollowAndColoursUnlessNone) {
 TEST(SetPageControlTab, HidesTabsAndSelects) {
     QTabWidget pc;
     for (int i = 0; i < 3; ++i) pc.addTab(new QWidget, QString("P%1").arg(i));
-    TFrmCliAncestro::SetPageControlTab(&pc, 2, true, true);
-    EXPECT_EQ(pc.currentIndex(), 2);
-    EXPECT_FALSE(pc.tabBar()->isTabVisible(0));
-    EXPECT_FALSE(pc.tabBar()->isTabVisible(1));
-    EXPECT_TRUE(pc.tabBar()->isTabVisible(2));
-    TFrmCliAncestro::SetPageControlTab(&pc, 7, false, false);  // out of range: stays
-    EXPECT_EQ(pc.currentIndex(), 2);
-    EXPECT_TRUE(pc.tabBar()->isHidden());
-    TFrmCliAncestro::SetPageControlTab(&pc, 0, true, false);
-    EXPECT_EQ(pc.currentIndex(), 0);
-    EXPECT_TRUE(pc.tabBar()->isTabVisible(0));
+    auto tabs = [&] {
+        QString v;
+        for (int i = 0; i < 3; ++i) v += pc.tabBar()->isTabVisible(i) ? '1' : '0';
+        return v;
+    };
+    struct Case {
+        int page;
+        bool activeVisible, hideTabs;
+        int current;
+        const char* visible;
+        bool barShown;
+    } cases[] = {
+        {2, true, true, 2, "001", true},    // every tab hidden, then the active one shown
+        {7, false, false, 2, "000", false}, // out of range: stays, its tab hidden
+        {0, true, false, 0, "100", true},
+        {1, true, false, 1, "110", true},
+        {0, false, false, 0, "010", true},  // the active tab hidden while another shows
+        {1, false, true, 1, "000", false},  // under HideTabs as well
+    };
+    for (const Case& c : cases) {
+        TFrmCliAncestro::SetPageControlTab(&pc, c.page, c.activeVisible, c.hideTabs);
+        EXPECT_EQ(pc.currentIndex(), c.current) << c.page << c.activeVisible << c.hideTabs;
+        EXPECT_EQ(tabs(), QString(c.visible)) << c.page << c.activeVisible << c.hideTabs;
+        EXPECT_EQ(!pc.tabBar()->isHidden(), c.barShown) << c.page << c.activeVisible << c.hideTabs;
+    }
 }
 
 // ---- option dialog -------------------------------------------------------------------
