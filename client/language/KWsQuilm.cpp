@@ -162,7 +162,8 @@ int TQUILMClientObject::Especificacion(const QVariant& pDataIN, QVariant& pDataO
         auto proxy = GetIKWsQuilm(false, URL, nullptr);
         const auto resp = proxy->GetEspecificactionByLenguage(in.at(0).toString(), in.at(1).toString());
         QVariantList out = VarArrayCreate(1);
-        if (resp->ExitCode_Specified() && resp->ExitCode() == 0) out[0] = resp->Especification();
+        // An absent ExitCode reads as 0, an absent Especification as empty text.
+        if (resp->ExitCode() == 0) out[0] = resp->Especification();
         pDataOUT = out;
         return 0;
     } catch (...) {

@@ -70,9 +70,12 @@ int main(int argc, char** argv) {
                 w.writeNamespace(kXsiNs, QStringLiteral("i"));
                 if (mode == QLatin1String("nil")) {
                     w.writeAttribute(kXsiNs, QStringLiteral("nil"), QStringLiteral("true"));
+                } else if (mode == QLatin1String("bare")) {
+                    // A result without members.
                 } else {
                     if (ans.Code == 0) w.writeTextElement(kCommon, QStringLiteral("Especification"), ans.Text);
-                    w.writeTextElement(kCommon, QStringLiteral("ExitCode"), QString::number(ans.Code));
+                    if (mode != QLatin1String("noexitcode"))
+                        w.writeTextElement(kCommon, QStringLiteral("ExitCode"), QString::number(ans.Code));
                 }
                 w.writeEndElement();
             };

@@ -47,6 +47,8 @@ TEST_F(Quilm, AnswerVariants) {
     } variants[] = {
         {"success", 0, 0, true}, {"code", 3, 0, false}, {"nil", 0, 1, false},       {"missing", 0, 1, false},
         {"fault", 0, 1, false},  {"html404", 0, 1, false}, {"malformed", 0, 1, false}, {"doctype", 0, 1, false},
+        // Absent members read as 0 and empty text: no ExitCode is success, no members an empty dictionary.
+        {"noexitcode", 0, 0, true}, {"bare", 0, 0, true},
     };
     for (const auto& v : variants) {
         peers->Translation->Script("GetEspecificactionByLenguage", v.mode, v.code, "sin servicio");
@@ -58,6 +60,7 @@ TEST_F(Quilm, AnswerVariants) {
         if (v.result == 0) {
             ASSERT_EQ(out.toList().size(), 1) << v.mode;
             EXPECT_EQ(VarIsEmpty(out.toList().at(0)), !v.hasText) << v.mode;
+            if (v.hasText && std::string(v.mode) == "bare") EXPECT_EQ(out.toList().at(0).toString(), QString()) << v.mode;
             EXPECT_TRUE(error.isEmpty()) << v.mode;
         } else {
             EXPECT_FALSE(error.isEmpty()) << v.mode;
