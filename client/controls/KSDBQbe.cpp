@@ -156,11 +156,11 @@ void TKSDBQbe::KqueryJoin(const QString& pStConsulta) {
                   QStringLiteral(".NRO_CONT = NM_CONTR.NRO_CONT");
         else
             JN += QLatin1Char(' ') + T + QStringLiteral(".COD_EMPL = NM_CONTR.COD_EMPL");
-        if (FBoFiltroAdicionalContr) {
-            const auto& cols = ColumnasContrato();
-            for (int i = 0; i < cols.size(); ++i)
-                AgregarFiltro(QStringLiteral("NM_CONTR"), JN, cols[i], FFiltrosContrato.value(i));
-        }
+        // The contract values join whenever this part runs, also when only
+        // the status letters brought it in.
+        const auto& cols = ColumnasContrato();
+        for (int i = 0; i < cols.size(); ++i)
+            AgregarFiltro(QStringLiteral("NM_CONTR"), JN, cols[i], FFiltrosContrato.value(i));
         const QString lista = ListaIndicador(FStValorIndicador);
         if (!lista.isEmpty()) JN += QStringLiteral(" AND NM_CONTR.IND_ACTI in ") + lista;
     }

@@ -279,11 +279,13 @@ TEST_F(KSDBQbeTest, ClickWithStatusLettersRunsTheJoin) {
     cds->SetCommandText("SELECT * FROM BI_EMPLE E\r\n");
     b.FCodEmpr = "5";
     b.FStValorIndicador = "A";
+    // The contract page is off, yet its values join with the status letters.
+    b.FFiltrosContrato[1] = "100";  // COD_CCOS
     b.criterios = " ORDER BY 1";
     b.Click();
     const QString interior = "SELECT DISTINCT E.COD_EMPL FROM BI_EMPLE E, NM_CONTR  WHERE E.COD_EMPR =5  AND "
                              " E.COD_EMPR = NM_CONTR.COD_EMPR AND E.COD_EMPL = NM_CONTR.COD_EMPL"
-                             " AND NM_CONTR.IND_ACTI in ('A')";
+                             " AND (NM_CONTR.COD_CCOS=100) AND NM_CONTR.IND_ACTI in ('A')";
     EXPECT_EQ(Enviado(), "SELECT E.*  FROM BI_EMPLE E  WHERE E.COD_EMPR =5  AND E.COD_EMPL IN ( " + interior +
                              ")  ORDER BY 1");
 }
