@@ -98,6 +98,8 @@ void TCorvaneDate::StyleCalendar() {
     p.setColor(QPalette::WindowText, KitColors::ToQColor(FCalColors.Text));
     p.setColor(QPalette::Highlight, KitColors::ToQColor(FCalColors.TitleBackground));
     p.setColor(QPalette::HighlightedText, KitColors::ToQColor(FCalColors.TitleText));
+    // The calendar paints the days of the neighbouring months in this colour.
+    p.setColor(QPalette::Disabled, QPalette::Text, KitColors::ToQColor(FCalColors.TrailingText));
     MnthClndrCorvane->setPalette(p);
     if (QWidget* barra = MnthClndrCorvane->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"))) {
         QPalette b = barra->palette();

@@ -140,11 +140,11 @@ TEST_F(PeerFixture, FetchParamsAsksTheProviderForItsParameters) {
     EXPECT_EQ(ds->FieldByName("INI_EMPR")->AsString(), "ANDI");
 }
 
-TEST_F(PeerFixture, AServerErrorKeepsItsClass) {
+TEST_F(PeerFixture, AnOpenErrorKeepsItsClassAnApplyErrorBecomesGeneral) {
     auto ds = Make("CdsTemporal", "DtsPTemporal", "DELETE FROM GN_EMPRE");
     EXPECT_THROW(ds->Open(), EDatabaseError);
     // Posting into a provider that applies nothing: the apply error comes back
-    // with the dataset's name and still as a database error.
+    // with the dataset's name, as a general error.
     auto ro = Make("CdsTemporal", "DtsPTemporal", "SELECT COD_EMPR, NOM_EMPR FROM GN_EMPRE");
     ro->Open();
     ro->Edit();
@@ -153,7 +153,7 @@ TEST_F(PeerFixture, AServerErrorKeepsItsClass) {
         ro->Post();
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.ClassName(), "EDatabaseError");
+        EXPECT_EQ(e.ClassName(), "Exception");
         EXPECT_TRUE(e.Message().startsWith("CdsTemporal: ")) << e.Message().toStdString();
     }
 }
@@ -257,7 +257,7 @@ TEST_F(PeerFixture, TheAlternativeHandlerRaisesTheServerMessage) {
     } catch (const Exception& e) {
         // A general error, whatever the handler raised, so the hand-off reports kind "X".
         EXPECT_EQ(dynamic_cast<const EDatabaseError*>(&e), nullptr);
-        EXPECT_EQ(TipoError(&e), "X");
+        EXPECT_EQ(FormaProcesos::TipoError(&e), "X");
         EXPECT_TRUE(e.Message().startsWith("CdsGnUempr: ")) << e.Message().toStdString();
         EXPECT_GT(e.Message().size(), QString("CdsGnUempr: ").size());
     }

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <QCalendarWidget>
+#include <QTableView>
 
 namespace {
 
@@ -63,6 +65,30 @@ TEST_F(KsFechaTest, NewButtonAndPopupShape) {
     // Title background stored as $BB7C2F: red 47, green 124, blue 187.
     EXPECT_EQ(KitColors::ToQColor(d.CalColors().TitleBackground), QColor(47, 124, 187));
     EXPECT_EQ(d.CalColors().TrailingText, KitColors::clSilver);
+
+    // What the calendar paints: a day of the next month in the trailing colour,
+    // a day of the shown month in the text colour.
+    d.MnthClndrCorvane->setSelectedDate(QDate(2026, 12, 15));
+    auto* view = d.MnthClndrCorvane->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(view, nullptr);
+    const QColor trailing = KitColors::ToQColor(KitColors::clSilver);
+    int trailingDays = 0, monthDays = 0;
+    for (int r = 1; r < view->model()->rowCount(); ++r)
+        for (int c = 1; c < view->model()->columnCount(); ++c) {
+            const QModelIndex i = view->model()->index(r, c);
+            const int day = view->model()->data(i).toInt();
+            const QColor fg = view->model()->data(i, Qt::ForegroundRole).value<QBrush>().color();
+            const bool outside = (r <= 1 && day > 20) || (r >= 5 && day < 15);
+            if (outside) {
+                ++trailingDays;
+                EXPECT_EQ(fg, trailing) << "row " << r << " day " << day;
+            } else if (c < 6) {
+                ++monthDays;
+                EXPECT_NE(fg, trailing) << "row " << r << " day " << day;
+            }
+        }
+    EXPECT_GT(trailingDays, 0);
+    EXPECT_GT(monthDays, 0);
 }
 
 TEST_F(KsFechaTest, PickWithoutDataSourceStartsOnTodayAndCancelGivesUnknown) {
