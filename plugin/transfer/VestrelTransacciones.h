@@ -19,6 +19,8 @@ public:
     QString FURLMTOM;
     bool FBoPROXY = false;
     bool FAdjuntar = false;
+    // With FAdjuntar: the full path of the document from disk to send.
+    QString FFileName;
     int FEMPRESA = 0;
     QString FUSUARIO;
     double FRESPONSABLE = 0;
