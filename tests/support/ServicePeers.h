@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
-// Starts all three; false when one of them did not start.
-inline bool StartServicePeers(TAppServerPeerProcess*& peer, TSoapPeers*& soap) {
+// Starts all three; false when one of them did not start. `shared`: the
+// store and the integration service work on the application server's
+// database, as in the demo.
+inline bool StartServicePeers(TAppServerPeerProcess*& peer, TSoapPeers*& soap, bool shared = false) {
     peer = new TAppServerPeerProcess();
-    soap = new TSoapPeers({"store", "integration"});
+    soap = new TSoapPeers({"store", "integration"}, shared ? peer->DbFile() : QString());
     return peer->Started() && soap->Store->Started() && soap->Integration->Started();
 }
 

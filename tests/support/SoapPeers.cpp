@@ -82,8 +82,8 @@ QStringList TSoapPeer::HeaderOf(const QJsonObject& record) {
     return out;
 }
 
-TSoapPeers::TSoapPeers(const QStringList& which) {
-    FDbFile = FDir.filePath(QStringLiteral("peers.db"));
+TSoapPeers::TSoapPeers(const QStringList& which, const QString& dbFile) {
+    FDbFile = dbFile.isEmpty() ? FDir.filePath(QStringLiteral("peers.db")) : dbFile;
     const QStringList db{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), FDbFile};
     // The store creates the database before the integration peer opens it.
     if (which.contains(QStringLiteral("store"))) Store = std::make_unique<TSoapPeer>(QStringLiteral("store_peer"), db);

@@ -41,8 +41,10 @@ private:
 
 class TSoapPeers {
 public:
-    // Starts the peers named (any of "store", "integration", "translation").
-    explicit TSoapPeers(const QStringList& which = {"store", "integration", "translation"});
+    // Starts the peers named (any of "store", "integration", "translation"),
+    // on `dbFile` when given (e.g. the application server's), else on a
+    // fresh database of their own.
+    explicit TSoapPeers(const QStringList& which = {"store", "integration", "translation"}, const QString& dbFile = {});
     QString DbFile() const { return FDbFile; }
 
     QString StoreUrl() const;       // http://127.0.0.1:<p>/SMTOMServiceManager.svc
