@@ -72,6 +72,33 @@ if [[ -x "$bin/translation_peer" ]]; then
   start_peer translation_peer 1 --port 0
   sql+=("UPDATE GN_WEBSE SET WES_URLU = replace(WES_URLU, ':61900/', ':${PORTS[0]}/') WHERE TIP_SERV = 'EML';")
 fi
+# The mail server of the alert e-mails: STARTTLS with a login, our own CA
+# (trusted through VESTREL_SMTP_CA_FILE), a mailbox password made for this
+# run. Every message it accepts is shown in .demo/logs/smtp_peer.out.
+mailpw="$(openssl rand -hex 12)"
+"$here/peers/smtp/make_certs.sh" "$demo/certs"
+export VESTREL_SMTP_CA_FILE="$demo/certs/ca.pem"
+/usr/bin/python3 "$here/peers/smtp/smtp_peer.py" --dir "$demo/mail" --cert "$demo/certs/server.pem" \
+  --key "$demo/certs/server.key" --user admin@corvane.test --password "$mailpw" --lifetime 0 \
+  >"$demo/logs/smtp_peer.out" 2>"$demo/logs/smtp_peer.err" &
+pids+=("$!")
+for ((i = 0; i < 100; i++)); do
+  read -r _ mail_plain mail_starttls mail_implicit < <(grep -m1 '^PORTS ' "$demo/logs/smtp_peer.out" || true) || true
+  [[ -n "${mail_starttls:-}" ]] && break
+  sleep 0.1
+done
+if [[ -z "${mail_starttls:-}" ]]; then
+  echo "the mail server did not start; see $demo/logs/smtp_peer.err" >&2
+  exit 1
+fi
+echo "smtp_peer: plain $mail_plain, STARTTLS $mail_starttls, TLS $mail_implicit (log: $demo/logs/smtp_peer.out)"
+sql+=("UPDATE GN_USUAR SET PAS_MBOX = '$mailpw' WHERE COD_USUA = 'ADMIN';")
+version_dir="$(find "$VESTREL_ROOT" -maxdepth 1 -iname corvane -print -quit)"
+version_dir="${version_dir:-$VESTREL_ROOT/Corvane}/Version"
+mkdir -p "$version_dir"
+printf '[CORREO]\r\nSERVIDOR=127.0.0.1\r\nPORT=%s\r\nUSEASSL=S\r\nUSETLS=S\r\nUSEAEXCHANGE=N\r\n' \
+  "$mail_starttls" >"$version_dir/Textos.ini"
+
 if ((${#sql[@]})); then
   sqlite3 -cmd '.timeout 5000' "$db" "${sql[@]}"
 fi

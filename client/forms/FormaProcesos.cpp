@@ -18,6 +18,9 @@
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
 #include "data/SDataSource.h"
+#include "dialogs/UDlgDependInfo.h"
+#include "dialogs/UDlgDigiflags.h"
+#include "dialogs/UGnAcerc.h"
 #include "language/KLngDefi.h"
 
 #include <QApplication>
@@ -34,6 +37,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <memory>
 
 using namespace FormaProcesos;
 
@@ -277,8 +281,10 @@ void TFrmFormaProcesos::GnProceFormCreate(TComponent* Sender) {
     auto* item = new TMenuItem(this, MnuParametrosDependInfo);
     item->Name = QStringLiteral("MnuParametrosDependInfo");
     gKListComponents->SetItem(i, item);
-    // The linked-libraries dialog is opened from here once it exists.
-    connect(MnuParametrosDependInfo, &QAction::triggered, this, Guarded([] {}));
+    connect(MnuParametrosDependInfo, &QAction::triggered, this, Guarded([this] {
+        std::unique_ptr<TDlgDependInfo> dlg(new TDlgDependInfo(this));
+        dlg->ShowModal();
+    }));
 
     i = gKListComponents->Add();
     auto* lng = new TKLngDefi(this);
@@ -852,14 +858,19 @@ void TFrmFormaProcesos::ApplicationEventsModalEnd(TComponent* Sender) {
 
 void TFrmFormaProcesos::ImgCorvanEClick(TComponent* Sender) {
     (void)Sender;
-    // The about box is shown here once it exists.
+    std::unique_ptr<TFrmGnAcerc> acerca(new TFrmGnAcerc(this));
+    acerca->PGn_Acercade(NotasCorvane->TituloForma, gStPrograma, gStFechaCliente, gStVersionCliente, gStSvrDate,
+                         gStSvrVersion);
+    acerca->ShowModal();
+    acerca.reset();
     CursorPorDefecto();
 }
 
 void TFrmFormaProcesos::MnuIGnDigifClick(TComponent* Sender) {
     (void)Sender;
     if (!gLsDigiflags || gLsDigiflags->isEmpty()) return;
-    // The digiflags dialog is shown here once it exists.
+    std::unique_ptr<TDlgDigiflags> dlg(new TDlgDigiflags(this, DCOMCnction, *gLsDigiflags));
+    dlg->ShowModal();
 }
 
 void TFrmFormaProcesos::NotasCorvaneClick(TComponent* Sender) {

@@ -13,7 +13,9 @@ QString LibraryFileName(const QString& dllName) {
     QString name = dllName;
     const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     if (slash >= 0) name = name.mid(slash + 1);
-    if (name.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive)) name.chop(4);
+    if (name.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive) ||
+        name.endsWith(QLatin1String(".bpl"), Qt::CaseInsensitive))
+        name.chop(4);
     return name + QStringLiteral(".so");
 }
 

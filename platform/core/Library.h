@@ -8,7 +8,8 @@
 using HMODULE = void*;
 
 // The Linux file name of a library named as on Windows: any folder part is
-// dropped, a trailing ".dll" is replaced by ".so" (".so" is added otherwise).
+// dropped, a trailing ".dll" (or a package's ".bpl") is replaced by ".so"
+// (".so" is added otherwise).
 QString LibraryFileName(const QString& dllName);
 // The one folder libraries are loaded from.
 QString LibraryDirectory();

@@ -28,6 +28,7 @@ TEST(Library, WindowsNamesMapToSharedObjects) {
         {"ZluNota", "ZluNota.so"},
         {"c:\\Corvane\\Bin\\ZluNota.dll", "ZluNota.so"},
         {"../../etc/ZluNota.dll", "ZluNota.so"},
+        {"ZudorCorvane.bpl", "ZudorCorvane.so"},
     };
     for (const auto& c : cases) EXPECT_EQ(LibraryFileName(QString::fromLatin1(c.dll)), QString::fromLatin1(c.so)) << c.dll;
 }
