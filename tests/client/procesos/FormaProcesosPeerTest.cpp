@@ -9,15 +9,21 @@
 #include "controls/KsCmCod.h"
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
+#include "dialogs/UDlgDependInfo.h"
+#include "dialogs/UDlgDigiflags.h"
+#include "dialogs/UGnAcerc.h"
 #include "forms/FormaProcesos.h"
 #include "forms/Session.h"
 #include "forms/SiblingLibs.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -105,6 +111,39 @@ TEST_F(FormaPeerTest, CompanyChangeAgainstThePeer) {
     EXPECT_TRUE(vacia);
     EXPECT_TRUE(qbeDs->Active());
     EXPECT_EQ(qbeDs->RecordCount(), 0);
+}
+
+TEST_F(FormaPeerTest, ProductImageAndParametersMenuOpenTheirDialogs) {
+    Iniciar();
+    gStFechaCliente = "01/02/2026";
+    gStVersionCliente = "4.2.0.1";
+    forma->gStSvrVersion = "4.2.0.9";
+    QStringList vistos;
+    respuestas.Clear();
+    respuestas.OnRequest = [&](const TDialogRequest& r) {
+        if (r.kind != TDialogRequest::ModalForm) return;
+        QString visto = r.formClass;
+        if (auto* d = dynamic_cast<TDlgDigiflags*>(r.form)) visto += ":" + QString::number(d->QryGnDigif->RecordCount());
+        if (auto* d = dynamic_cast<TDlgDependInfo*>(r.form)) visto += ":" + QString::number(d->cdsMain->RecordCount());
+        if (auto* d = dynamic_cast<TFrmGnAcerc*>(r.form))
+            visto += ":" + d->LblCaption->text() + "|" + d->lblArchivo->text() + "|" + d->nVersionCliente->text() + "|" +
+                     d->nVersionServidor->text();
+        vistos << visto;
+    };
+    forma->MnuIGnDigif->trigger();
+    forma->MnuParametrosDependInfo->trigger();
+    QMouseEvent suelta(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+    QCoreApplication::sendEvent(forma->ImgCorvanE, &suelta);
+    EXPECT_EQ(vistos, QStringList({"TDlgDigiflags:2", "TDlgDependInfo:7",
+                                   "TFrmGnAcerc:Transferencia de Archivos Gestion Documental|KVestrel|4.2.0.1|4.2.0.9"}));
+    EXPECT_TRUE(ErroresMostrados().isEmpty()) << ErroresMostrados().join("|").toStdString();
+
+    // Without digiflag codes the menu item opens nothing.
+    gLsDigiflags->clear();
+    vistos.clear();
+    forma->MnuIGnDigif->trigger();
+    EXPECT_TRUE(vistos.isEmpty());
 }
 
 TEST_F(FormaPeerTest, HostConditionFirstQueryAndLaterQueriesKeepTheCompany) {
