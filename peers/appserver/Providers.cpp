@@ -209,6 +209,34 @@ std::vector<TProviderDef> BuildCatalogue() {
          "       sgd_sbrd_descrip, sgd_tpr_codigo, sgd_tpr_descrip\n"
          "  FROM orfeo_trd_externos WHERE sgd_mrd_codigo = :P_SGD_MRD_CODIGO ORDER BY sgd_sbrd_codigo, sgd_tpr_codigo",
          {{"P_SGD_MRD_CODIGO", T::ftFloat}}, "", {}, false, true},
+        // --------------------------------------------------------------- SADDA
+        {"SPrvdrGnDesad",
+         "SELECT ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, CAS_CONT, ADJ_GUID, COD_DEPA, NOM_DEPA, IND_ACTI\n"
+         "  FROM GN_DESAD WHERE COD_EMPR = :P_COD_EMPR ORDER BY COD_DEPA",
+         {{"P_COD_EMPR", T::ftSmallint}},
+         "", {}, false, true},
+        {"SPrvdrGnRsdsa",
+         "SELECT r.ACT_USUA, r.ACT_HORA, r.ACT_ESTA, r.COD_EMPR, r.CAS_CONT, r.ADJ_GUID, r.COD_SEDC, r.COD_SUDC,\n"
+         "       r.COD_DOCU, r.NOM_SEDC, r.NOM_SUDC, d.NOM_DOCU AS nom_docu\n"
+         "  FROM GN_RSDSA r LEFT JOIN BI_DOCUM d ON d.COD_EMPR = r.COD_EMPR AND d.COD_DOCU = r.COD_DOCU\n"
+         " WHERE r.COD_EMPR = :P_COD_EMPR AND r.COD_DOCU = :P_COD_DOCU",
+         {{"P_COD_EMPR", T::ftSmallint}, {"P_COD_DOCU", T::ftInteger}},
+         "", {}, false, true},
+        // The log tables' layouts (the module never writes them).
+        {"SPrvdrGnLgsad",
+         "SELECT ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, CAS_CONT, ADJ_GUID, RMT_LOGE, SID_RESP, COD_RESP, MEN_RESP,\n"
+         "       IDF_SADA, COD_DEPA, COD_SEDC, COD_SUDC, COD_DOCU, COD_USUA, NOM_FILE, FEC_TRAN, IND_REIN, RMT_LGRE,\n"
+         "       COD_EMPL, COD_RETO\n"
+         "  FROM GN_LGSAD WHERE 1 = 0",
+         {}, "", {}, false, true},
+
+        // ---------------------------------------------------------- EnterOnline
+        {"SPrvdrGnLgent",
+         "SELECT ACT_USUA, ACT_HORA, ACT_ESTA, CAS_CONT, ADJ_GUID, COD_EMPR, RMT_LOGE, COD_EMPL, IDE_EVEN, NOM_FILE,\n"
+         "       COD_RETO, MEN_RESP, IDE_MESS, INS_TIME, EXP_TIME, POP_RCPT, OBS_ERVA, IDE_TRAN, RES_ENTO, COD_RENT,\n"
+         "       FEC_RENT, MEN_CLLB\n"
+         "  FROM GN_LGENT WHERE 1 = 0",
+         {}, "", {}, false, true},
 
         // --------------------------------------------------------------- notes
         {"DtsPGnNotas",

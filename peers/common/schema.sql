@@ -407,6 +407,37 @@ CREATE TABLE GN_SALID (
   FEC_SALI DATETIME
 );
 
+-- SADDA departments of a company, and the documentary series and subseries
+-- under which SADDA files each document type of a company (GN_RSDSA: one row
+-- per document type).
+CREATE TABLE GN_DESAD (
+  COD_EMPR SMALLINT NOT NULL,
+  COD_DEPA INTEGER NOT NULL,
+  NOM_DEPA VARCHAR(100),
+  IND_ACTI VARCHAR(1),
+  CAS_CONT INTEGER,
+  ADJ_GUID VARCHAR(36),
+  ACT_USUA VARCHAR(8),
+  ACT_HORA DATETIME,
+  ACT_ESTA VARCHAR(1),
+  PRIMARY KEY (COD_EMPR, COD_DEPA)
+);
+
+CREATE TABLE GN_RSDSA (
+  COD_EMPR SMALLINT NOT NULL,
+  COD_DOCU SMALLINT NOT NULL,
+  COD_SEDC INTEGER,
+  COD_SUDC INTEGER,
+  NOM_SEDC VARCHAR(100),
+  NOM_SUDC VARCHAR(100),
+  CAS_CONT INTEGER,
+  ADJ_GUID VARCHAR(36),
+  ACT_USUA VARCHAR(8),
+  ACT_HORA DATETIME,
+  ACT_ESTA VARCHAR(1),
+  PRIMARY KEY (COD_EMPR, COD_DOCU)
+);
+
 -- Log rows of the SADDA and EnterOnline systems, written by the integration
 -- service for each document it forwards; the module reads the identifiers.
 CREATE TABLE GN_LGSAD (

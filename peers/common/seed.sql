@@ -228,3 +228,15 @@ INSERT INTO GN_LGORF (COD_EMPR, RMT_LOGE, RAD_DOCU, EXP_DOCU, IDE_ORFE, ADJ_GUID
    1, 10, 1, 100, 1, 170, 11, 1, '2025-05-06 09:30:00', 'ADMIN', '2025-05-06 09:30:00', 'A'),
   (1, 2, 20250000102, 'EXP-20250000102', 'ORF-20250000102-1', NULL, 'contrato_1002.pdf', 1002, 'ADMIN',
    4, 20, 3, 100, 1, 170, 5, 1, '2025-05-20 14:00:00', 'ADMIN', '2025-05-20 14:00:00', 'A');
+
+-- SADDA departments (the same code in two companies) and the series of the
+-- document types; type 3 of company 1 has no series.
+INSERT INTO GN_DESAD (COD_EMPR, COD_DEPA, NOM_DEPA, IND_ACTI) VALUES
+  (1, 10, 'Gestion Humana', 'S'),
+  (1, 20, 'Nomina', 'S'),
+  (2, 10, 'Administracion', 'S'),
+  (2, 30, 'Contabilidad', 'S');
+INSERT INTO GN_RSDSA (COD_EMPR, COD_DOCU, COD_SEDC, COD_SUDC, NOM_SEDC, NOM_SUDC) VALUES
+  (1, 1, 100, 110, 'Historias Laborales', 'Documentos de Identidad'),
+  (1, 2, 100, 120, 'Historias Laborales', 'Hojas de Vida'),
+  (2, 1, 200, 210, 'Expedientes', 'Identificacion');

@@ -265,6 +265,9 @@ void TSoapPeerServer::HandleSoap(const httplib::Request& req, httplib::Response&
                         "text/xml; charset=utf-8");
         return;
     }
+    r.ScriptMode = mode;
+    r.ScriptCode = script.Code;
+    r.ScriptText = script.Text;
     TAnswer a;
     try {
         a = FHandler(r);

@@ -56,6 +56,11 @@ struct TRequest {
     QSet<QString> NilParams;                      // parameters sent as xsi:nil
     QByteArray Bytes;                       // the decoded P_ObjectFileSOAP
     bool HasBytes = false;
+    // The operation's script, as the handler may need it (a scripted refusal
+    // is still logged by a service that records its outcomes).
+    QString ScriptMode;
+    int ScriptCode = 0;
+    QString ScriptText;
 
     // A member of a structured parameter.
     QString Item(const QString& param, const QString& name) const {

@@ -130,18 +130,22 @@ int main(int argc, char** argv) {
                 lastDocument = r.Bytes;
                 haveDocument = true;
             }
+            // A refusal scripted by a test is logged as the service logs a
+            // document the system did not take: its code and text, no identifier.
+            const bool refused = r.ScriptMode == QLatin1String("code") && r.ScriptCode != 0;
             if (names == kSadda) {
                 QMutexLocker lock(&sql.Lock());
                 QSqlQuery q = sql.Exec(QStringLiteral("SELECT COALESCE(MAX(RMT_LOGE), 0) + 1 FROM GN_LGSAD WHERE COD_EMPR = ?"), {r.H("EMPRESA").toInt()});
                 q.next();
                 const int id = q.value(0).toInt();
-                const QString ident = QStringLiteral("SADDA-%1").arg(id, 6, 10, QLatin1Char('0'));
+                const QVariant ident = refused ? QVariant() : QVariant(QStringLiteral("SADDA-%1").arg(id, 6, 10, QLatin1Char('0')));
                 sql.Exec(QStringLiteral("INSERT INTO GN_LGSAD (COD_EMPR, RMT_LOGE, CAS_CONT, ADJ_GUID, SID_RESP, COD_RESP, MEN_RESP, IDF_SADA,"
                                         " COD_DEPA, COD_SEDC, COD_SUDC, COD_DOCU, COD_USUA, NOM_FILE, FEC_TRAN, IND_REIN, COD_EMPL, COD_RETO,"
-                                        " ACT_USUA, ACT_HORA, ACT_ESTA) VALUES (?, ?, ?, ?, ?, 200, 'OK', ?, ?, ?, ?, ?, ?, ?, ?, 'N', ?, 0, ?, ?, 'A')"),
+                                        " ACT_USUA, ACT_HORA, ACT_ESTA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'N', ?, ?, ?, ?, 'A')"),
                          {r.H("EMPRESA").toInt(), id, r.H("FLUJO").toInt(), r.H("GUID"), QUuid::createUuid().toString(QUuid::WithoutBraces),
-                          ident, r.H("DEPARTAMENTO").toInt(), r.H("SERIE").toInt(), r.H("SUBSERIE").toInt(), r.H("TIPO").toInt(),
-                          r.H("USUARIO").left(8), r.H("NOMBRE").left(100), now, r.H("DOCUMENTO").toDouble(), r.H("USUARIO").left(8), now});
+                          refused ? 500 : 200, refused ? r.ScriptText : QStringLiteral("OK"), ident, r.H("DEPARTAMENTO").toInt(),
+                          r.H("SERIE").toInt(), r.H("SUBSERIE").toInt(), r.H("TIPO").toInt(), r.H("USUARIO").left(8),
+                          r.H("NOMBRE").left(100), now, r.H("DOCUMENTO").toDouble(), refused ? r.ScriptCode : 0, r.H("USUARIO").left(8), now});
                 a.Text = QStringLiteral("Documento almacenado en SADDA");
             } else if (names == kEnterOnline) {
                 QMutexLocker lock(&sql.Lock());
@@ -150,10 +154,11 @@ int main(int argc, char** argv) {
                 const int id = q.value(0).toInt();
                 sql.Exec(QStringLiteral("INSERT INTO GN_LGENT (COD_EMPR, RMT_LOGE, CAS_CONT, ADJ_GUID, COD_EMPL, IDE_EVEN, NOM_FILE, COD_RETO,"
                                         " MEN_RESP, IDE_MESS, INS_TIME, IDE_TRAN, ACT_USUA, ACT_HORA, ACT_ESTA)"
-                                        " VALUES (?, ?, ?, ?, ?, ?, ?, 0, 'Encolado', ?, ?, ?, ?, ?, 'A')"),
+                                        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'A')"),
                          {r.H("EMPRESA").toInt(), id, r.H("FLUJO").toInt(), r.H("GUID"), r.H("DOCUMENTO").toDouble(), r.H("IDTIPO").toInt(),
-                          r.H("NOMBRE").left(100), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), now, r.H("TRANSACTION").left(36),
-                          r.H("USUARIO").left(8), now});
+                          r.H("NOMBRE").left(100), refused ? r.ScriptCode : 0, refused ? r.ScriptText : QStringLiteral("Encolado"),
+                          refused ? QVariant() : QVariant(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()), now,
+                          r.H("TRANSACTION").left(36), r.H("USUARIO").left(8), now});
                 a.Text = QStringLiteral("Documento enviado a la cola de EnterOnline");
             } else if (names == kOrfeo || names == kOrfeoSerial) {
                 const QString radicado = names == kOrfeoSerial ? r.H("RADICADO") : QString::number(serial++);
