@@ -1,0 +1,213 @@
+#include "TransaccionArchivos.h"
+
+#include "DBCtrls.h"
+#include "Dialogs.h"
+#include "DtmVestrel.h"
+#include "Guids.h"
+#include "data/SClientDataSet.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+const QString kProblemasInterface = QStringLiteral("Problemas Integración con Interface =");
+const QString kIntegracionSatisfactoria =
+    QStringLiteral("Integración con Interface Satisfactoria. Verifique Log para Información!!!");
+
+namespace {
+const QString kSinContenido = QStringLiteral("No fue posible obtener el contenido del adjunto: ");
+}  // namespace
+
+SClientDataSet* NuevoDataSet(TComponent* owner, const QString& name, const QString& provider,
+                             std::initializer_list<std::pair<const char*, TFieldType>> params) {
+    auto* ds = new SClientDataSet(owner);
+    ds->Name = name;
+    ds->ProviderName = provider;
+    for (const auto& [n, t] : params) ds->Params.CreateParam(t, QString::fromLatin1(n));
+    return ds;
+}
+
+void AgregarCampos(TDataSet* ds, std::initializer_list<TDefCampo> campos, TFieldKind kind) {
+    for (const TDefCampo& c : campos) {
+        TField* f = ds->AddField(QString::fromLatin1(c.nombre), c.tipo, c.tamano, kind);
+        if (c.etiqueta) f->SetDisplayLabel(QString::fromUtf8(c.etiqueta));
+    }
+}
+
+void CerrarBuffer(TDataSet* ds) {
+    if (!ds->Active()) return;
+    ds->Cancel();
+    ds->Close();
+}
+
+QString NombreEmpleado(int CodEmpr, double CodEmpl) {
+    if (!DtmVestrel || !DtmVestrel->GetDataEmpleadoFromDB(CodEmpr, CodEmpl)) return {};
+    TDataSet* t = DtmVestrel->SClntDtSTemporal;
+    return t->FieldByName(QStringLiteral("NOM_EMPL"))->AsString().trimmed() + QLatin1Char(' ') +
+           t->FieldByName(QStringLiteral("APE_EMPL"))->AsString().trimmed();
+}
+
+// ------------------------------------------------------------------ the form
+
+TFrmTransaccionArchivos::TFrmTransaccionArchivos(TComponent* owner, const QString& name) : TForm(owner) {
+    Name = name;
+    resize(520, 420);
+    auto* raiz = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TbShtIngreso = new QWidget(PageControl1);
+    TbShtIngreso->setObjectName(QStringLiteral("TbShtIngreso"));
+    PageControl1->addTab(TbShtIngreso, QStringLiteral("Ingreso"));
+    raiz->addWidget(PageControl1);
+
+    auto* ingreso = new QVBoxLayout(TbShtIngreso);
+    PageControl2 = new QTabWidget(TbShtIngreso);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    PageControl2->setDocumentMode(true);
+    ingreso->addWidget(PageControl2);
+
+    TbShtBasicos = new QWidget(PageControl2);
+    TbShtBasicos->setObjectName(QStringLiteral("TbShtBasicos"));
+    PageControl2->addTab(TbShtBasicos, QStringLiteral("Datos Básicos"));
+    auto* basicos = new QVBoxLayout(TbShtBasicos);
+    FBasicos = new QVBoxLayout;
+    basicos->addLayout(FBasicos);
+    basicos->addStretch(1);
+    SpdBttnIntegracion = new QPushButton(QStringLiteral("Integración"), TbShtBasicos);
+    SpdBttnIntegracion->setObjectName(QStringLiteral("SpdBttnIntegracion"));
+    QFont negrita = SpdBttnIntegracion->font();
+    negrita.setBold(true);
+    SpdBttnIntegracion->setFont(negrita);
+    auto* boton = new QHBoxLayout;
+    boton->addStretch(1);
+    boton->addWidget(SpdBttnIntegracion);
+    basicos->addLayout(boton);
+
+    TbShtLogIntegracion = new QWidget(PageControl2);
+    TbShtLogIntegracion->setObjectName(QStringLiteral("TbShtLogIntegracion"));
+    PageControl2->addTab(TbShtLogIntegracion, QStringLiteral("Log"));
+    auto* log = new QVBoxLayout(TbShtLogIntegracion);
+    MemoLog = new QPlainTextEdit(TbShtLogIntegracion);
+    MemoLog->setObjectName(QStringLiteral("MemoLog"));
+    MemoLog->setReadOnly(true);
+    log->addWidget(MemoLog, 1);
+    BitBtn3 = new QPushButton(QStringLiteral("&Salir"), TbShtLogIntegracion);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    auto* salir = new QHBoxLayout;
+    salir->addStretch(1);
+    salir->addWidget(BitBtn3);
+    log->addLayout(salir);
+    PageControl2->setCurrentWidget(TbShtBasicos);
+
+    connect(BitBtn3, &QPushButton::clicked, this, Guarded([this] { ModalResult = mrOk; }));
+}
+
+TFrmTransaccionArchivos::~TFrmTransaccionArchivos() = default;
+
+TDBEdit* TFrmTransaccionArchivos::CampoDB(const QString& name, TDataSource* fuente, const QString& campo, bool soloLectura,
+                                          bool habilitado) {
+    auto* e = new TDBEdit(this, TbShtBasicos);
+    e->Name = name;
+    e->setObjectName(name);
+    e->SetDataSource(fuente);
+    e->SetDataField(campo);
+    e->SetReadOnly(soloLectura);
+    e->setReadOnly(soloLectura);
+    e->setEnabled(habilitado);
+    return e;
+}
+
+void TFrmTransaccionArchivos::Fila(const QString& etiqueta, std::initializer_list<QWidget*> controles) {
+    auto* fila = new QHBoxLayout;
+    if (!etiqueta.isEmpty()) {
+        auto* l = new QLabel(etiqueta, TbShtBasicos);
+        l->setMinimumWidth(170);
+        fila->addWidget(l);
+    }
+    for (QWidget* c : controles) fila->addWidget(c, c->inherits("QAbstractButton") ? 0 : 1);
+    FBasicos->addLayout(fila);
+}
+
+bool TFrmTransaccionArchivos::LimpiarListaArchivos() {
+    Files.clear();
+    return true;
+}
+
+bool TFrmTransaccionArchivos::AdicionarAdjunto(QVariantList& PDataIN) {
+    auto at = [&](int i) { return i < PDataIN.size() ? PDataIN[i] : QVariant(); };
+    auto f = std::make_unique<MTOMClientLibrary::TInfoFile>();
+    f->RadTabl = at(0).toString();
+    f->CodEmpr = at(1).toInt();
+    f->RadCont = at(2).toInt();
+    f->AdjCont = at(3).toInt();
+    f->AdjNomb = at(4).toString();
+    f->AdjGUID = at(5).toString();
+    f->CodUsua = at(6).toString();
+    f->CodEmpl = at(7).toDouble();
+    f->TipDocu = at(8).toInt();
+    f->LBoGUID = !f->AdjGUID.isEmpty();
+    if (!f->LBoGUID) f->AdjGUID = CreateGuidToFile();
+    Files.push_back(std::move(f));
+    return true;
+}
+
+QString TFrmTransaccionArchivos::CreateGuidToFile() {
+    return CreateGuidString();
+}
+
+QStringList TFrmTransaccionArchivos::LineasLog() const {
+    const QString texto = MemoLog->toPlainText();
+    return texto.isEmpty() ? QStringList() : texto.split(QLatin1Char('\n'));
+}
+
+void TFrmTransaccionArchivos::AgregarLog(const QString& linea) {
+    MemoLog->appendPlainText(linea);
+}
+
+void TFrmTransaccionArchivos::AgregarProblema(const QString& texto) {
+    AgregarLog(kProblemasInterface + texto);
+}
+
+void TFrmTransaccionArchivos::CursorPorDefecto() {
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+void TFrmTransaccionArchivos::EnviarArchivos() {
+    PageControl2->setTabVisible(PageControl2->indexOf(TbShtLogIntegracion), true);
+    PageControl2->setCurrentWidget(TbShtLogIntegracion);
+    PageControl2->setTabVisible(PageControl2->indexOf(TbShtBasicos), false);
+    if (FAdjuntar) return;
+    for (auto& f : Files) SendFileToIntegrationService(*f);
+}
+
+bool TFrmTransaccionArchivos::ObtenerArchivo(const MTOMClientLibrary::TInfoFile& InfoFile, TByteDynArray& bytes) {
+    FMTOMDBStoreNativeObject = std::make_unique<MTOMClientLibrary::TMTOMDBStoreNativeObject>();
+    FMTOMDBStoreNativeObject->URL = FURLMTOM;
+    FMTOMDBStoreNativeObject->INFO().EMPRESA = InfoFile.CodEmpr;
+    FMTOMDBStoreNativeObject->INFO().KEY = InfoFile.RadCont;
+    FMTOMDBStoreNativeObject->INFO().CURRENT = InfoFile.AdjCont;
+    bytes = FMTOMDBStoreNativeObject->GetFileFromNativeStorage();
+    const bool obtenido = FMTOMDBStoreNativeObject->FetchSucceeded() && !bytes.isEmpty();
+    const QString motivo = FMTOMDBStoreNativeObject->FetchMessage();
+    AgregarLog(QStringLiteral("Procesando ") + InfoFile.AdjNomb);
+    // A file the store could not give is not sent: an empty upload would be
+    // filed as the document and the attachment marked as sent.
+    if (!obtenido)
+        AgregarProblema(kSinContenido + InfoFile.AdjNomb +
+                        (motivo.isEmpty() ? QString() : QStringLiteral(" (") + motivo + QLatin1Char(')')));
+    return obtenido;
+}
+
+bool TFrmTransaccionArchivos::RegistrarEnvio(const MTOMClientLibrary::TInfoFile& InfoFile) {
+    const bool registrado =
+        InfoFile.LBoGUID ? DtmVestrel->UpdateStatusGuidOnDetailTable(InfoFile.AdjGUID)
+                         : DtmVestrel->UpdateStatusIdOnDetailTable(InfoFile.CodEmpr, InfoFile.RadCont, InfoFile.AdjCont,
+                                                                   InfoFile.AdjGUID);
+    if (registrado) AgregarLog(kIntegracionSatisfactoria);
+    return registrado;
+}
