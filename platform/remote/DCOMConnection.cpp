@@ -10,7 +10,7 @@ namespace {
 long EnvMs(const char* name, long def) {
     bool ok = false;
     const long v = qEnvironmentVariable(name).toLong(&ok);
-    return ok && v >= 0 ? v : def;
+    return ok && v > 0 ? v : def;
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ public:
     void SetServerName(const QString& name);
 
     // Time-outs of every request (milliseconds). Defaults: 5 s to connect,
-    // 300 s per call; $VESTREL_CONNECT_TIMEOUT_MS and $VESTREL_CALL_TIMEOUT_MS
-    // change them for every new connection.
+    // 60 s per call; $VESTREL_CONNECT_TIMEOUT_MS and $VESTREL_CALL_TIMEOUT_MS
+    // (positive) change them for every new connection.
     THttpTimeouts Timeouts;
 
     bool Connected() const { return FServer != nullptr; }

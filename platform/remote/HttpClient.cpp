@@ -28,8 +28,9 @@ THttpResponse Perform(const QString& url, const QByteArray* body, const THttpTim
     curl_easy_setopt(h.get(), CURLOPT_URL, u.constData());
     curl_easy_setopt(h.get(), CURLOPT_NOPROXY, "*");
     curl_easy_setopt(h.get(), CURLOPT_NOSIGNAL, 1L);
-    if (t.connectMs > 0) curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT_MS, t.connectMs);
-    if (t.totalMs > 0) curl_easy_setopt(h.get(), CURLOPT_TIMEOUT_MS, t.totalMs);
+    const THttpTimeouts defaults;
+    curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT_MS, t.connectMs > 0 ? t.connectMs : defaults.connectMs);
+    curl_easy_setopt(h.get(), CURLOPT_TIMEOUT_MS, t.totalMs > 0 ? t.totalMs : defaults.totalMs);
     curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, &Collect);
     curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &r.body);
     curl_slist* headers = nullptr;

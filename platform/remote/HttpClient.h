@@ -4,9 +4,10 @@
 #include <QByteArray>
 #include <QString>
 
+// Every request ends: a bound that is not positive means the default.
 struct THttpTimeouts {
-    long connectMs = 5000;   // 0 = libcurl's default
-    long totalMs = 300000;   // 0 = no limit
+    long connectMs = 5000;   // to establish the connection
+    long totalMs = 60000;    // the whole request, answer included
 };
 
 struct THttpResponse {

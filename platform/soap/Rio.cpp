@@ -30,13 +30,23 @@ Soap::TSoapNode THTTPRIO::Invoke(const Soap::TSoapService& service, const QStrin
         file = w.FilePart();
     }
     FHeaders.clear();
+    Soap::THttpAnswer answer;
     if (file.At >= 0) {
         // The file's text is streamed between the two halves of the envelope.
         const Soap::TStreamedBody streamed{envelope.left(file.At), file.FileName, envelope.mid(file.At)};
         envelope = QByteArray();
-        return Soap::ReadSoapResponse(Soap::HttpPost(target, service.Action(operation), streamed), operation);
+        answer = Soap::HttpPost(target, service.Action(operation), streamed);
+    } else {
+        answer = Soap::HttpPost(target, service.Action(operation), envelope);
+        envelope = QByteArray();  // the request's buffer goes before the answer is read
     }
-    const Soap::THttpAnswer answer = Soap::HttpPost(target, service.Action(operation), envelope);
-    envelope = QByteArray();  // the request's buffer goes before the answer is read
-    return Soap::ReadSoapResponse(answer, operation);
+    try {
+        return Soap::ReadSoapResponse(answer, operation);
+    } catch (const ESOAPOutcomeUnknown&) {
+        throw;
+    } catch (const ESOAPHTTPException& e) {
+        // A success status whose body cannot be read: the work may be done.
+        if (answer.Status >= 200 && answer.Status < 300) throw ESOAPOutcomeUnknown(e.Message());
+        throw;
+    }
 }

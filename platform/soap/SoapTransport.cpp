@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <climits>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <functional>
@@ -182,9 +183,21 @@ TSoapTransportSettings& SoapTransportSettings() {
         s.ConnectTimeoutSeconds = EnvSetting("VESTREL_SOAP_CONNECT_TIMEOUT", s.ConnectTimeoutSeconds);
         s.LowSpeedLimitBytes = EnvSetting("VESTREL_SOAP_LOW_SPEED_LIMIT", s.LowSpeedLimitBytes);
         s.LowSpeedTimeSeconds = EnvSetting("VESTREL_SOAP_LOW_SPEED_TIME", s.LowSpeedTimeSeconds);
+        s.TotalTimeoutSeconds = EnvSetting("VESTREL_SOAP_TOTAL_TIMEOUT", s.TotalTimeoutSeconds);
+        s.UploadBytesPerSecond = EnvSetting("VESTREL_SOAP_UPLOAD_RATE", s.UploadBytesPerSecond);
         return s;
     }();
     return settings;
+}
+
+long TotalTimeoutFor(qint64 bodySize) {
+    const TSoapTransportSettings defaults;
+    const TSoapTransportSettings& s = SoapTransportSettings();
+    const long base = s.TotalTimeoutSeconds > 0 ? s.TotalTimeoutSeconds : defaults.TotalTimeoutSeconds;
+    const long rate = s.UploadBytesPerSecond > 0 ? s.UploadBytesPerSecond : defaults.UploadBytesPerSecond;
+    const qint64 extra = bodySize > 0 ? (bodySize + rate - 1) / rate : 0;
+    const qint64 total = qint64(base) + extra;
+    return total > qint64(LONG_MAX) ? LONG_MAX : long(total);
 }
 
 bool IsLoopbackHost(const QString& host) {
@@ -199,6 +212,7 @@ THttpAnswer HttpPost(const QString& url, const QString& soapAction, const QByteA
     return Perform(url, soapAction, [&](CURL* c) {
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(c, CURLOPT_TIMEOUT, TotalTimeoutFor(body.size()));
     }, {});
 }
 
@@ -209,6 +223,7 @@ THttpAnswer HttpPost(const QString& url, const QString& soapAction, const TStrea
         curl_easy_setopt(c, CURLOPT_READFUNCTION, &TStreamedBodyReader::Read);
         curl_easy_setopt(c, CURLOPT_READDATA, &reader);
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, reader.TotalSize());
+        curl_easy_setopt(c, CURLOPT_TIMEOUT, TotalTimeoutFor(qint64(reader.TotalSize())));
         curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, long(Base64EncodedSize(kUploadChunk)));
     }, [&] { return reader.Error; });
 }
@@ -264,6 +279,10 @@ THttpAnswer Perform(const QString& url, const QString& soapAction, const std::fu
     if (rc != CURLE_OK) {
         if (bodyError && !bodyError().isEmpty()) throw ESOAPHTTPException(bodyError());
         const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(rc));
+        // Once the request's first bytes are out, the service may have acted on it.
+        long sent = 0;
+        curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &sent);
+        if (sent > 0) throw ESOAPOutcomeUnknown(detail);
         throw ESOAPHTTPException(detail);
     }
     THttpAnswer answer;

@@ -1,6 +1,7 @@
 #include "ClientSupport.h"
 
 #include "Exceptions.h"
+#include "SoapErrors.h"
 
 namespace ServiceClients {
 
@@ -15,6 +16,16 @@ QString CaughtMessage(std::exception_ptr e) {
         return QString::fromUtf8(x.what());
     } catch (...) {
         return QStringLiteral("Unknown error");
+    }
+}
+
+bool CaughtOutcomeUnknown(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const ESOAPOutcomeUnknown&) {
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 

@@ -12,6 +12,8 @@ namespace ServiceClients {
 
 // The message of whatever was thrown.
 QString CaughtMessage(std::exception_ptr e);
+// True when what was thrown says the request went out and no answer came.
+bool CaughtOutcomeUnknown(std::exception_ptr e);
 
 // A header object the client owns, or one lent to it by a facade for one
 // call (then the client's own object is released and the lent one is never
@@ -55,6 +57,7 @@ std::unique_ptr<ServiceRemotable::T_SALIDA2> GuardedStatus(F&& call) {
     } catch (...) {
         result->SetCODIGO_SALIDA(-1);
         result->SetDESCRIPCION_SALIDA(CaughtMessage(std::current_exception()));
+        result->SetOutcomeUnknown(CaughtOutcomeUnknown(std::current_exception()));
     }
     return result;
 }
@@ -62,6 +65,7 @@ std::unique_ptr<ServiceRemotable::T_SALIDA2> GuardedStatus(F&& call) {
 inline void CopySalida(const ServiceRemotable::T_SALIDA2& from, ServiceRemotable::T_SALIDA2& to) {
     to.SetCODIGO_SALIDA(from.CODIGO_SALIDA());
     to.SetDESCRIPCION_SALIDA(from.DESCRIPCION_SALIDA());
+    to.SetOutcomeUnknown(from.OutcomeUnknown());
 }
 
 // The text of the operations that have no body on this side.

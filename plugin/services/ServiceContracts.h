@@ -58,8 +58,13 @@ public:
     bool DESCRIPCION_SALIDA_Specified() const { return FDESCRIPCION_SALIDA_Specified; }
     // Writes <elementName> with the specified members in ns.
     void ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName, const QString& ns) const;
+    // Kept by the client objects, never sent nor read: the call failed after
+    // its request went out, so the service may have acted on it.
+    bool OutcomeUnknown() const { return FOutcomeUnknown; }
+    void SetOutcomeUnknown(bool v) { FOutcomeUnknown = v; }
 
 private:
+    bool FOutcomeUnknown = false;
     int FCODIGO_SALIDA = 0;
     bool FCODIGO_SALIDA_Specified = false;
     QString FDESCRIPCION_SALIDA;

@@ -1,12 +1,19 @@
 #include "AppServerPeer.h"
 #include "ClassRegistry.h"
 #include "DCOMConnection.h"
+#include "RemoteAppServer.h"
 #include "Exceptions.h"
 #include "Variant.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -156,4 +163,35 @@ TEST_F(ConnectionTest, ServerErrorsComeBackTyped) {
     }
     QVariantList none;
     EXPECT_THROW(conn.AppServer().Call("NoSuchMethod", none), Exception);
+}
+
+// A server that takes the connection and never answers holds a call no
+// longer than the connection's bound; no setting removes the bound.
+TEST(ConnectionBounds, FrozenServerIsCutWithinTheCallBound) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    // Listening without ever accepting: the kernel completes the connection.
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    const QString url = QStringLiteral("http://127.0.0.1:%1").arg(ntohs(a.sin_port));
+
+    TRemoteAppServer s(url, THttpTimeouts{1000, 1500});
+    QVariantList args{QStringLiteral("x")};
+    QElapsedTimer t;
+    t.start();
+    EXPECT_THROW(s.Call(QStringLiteral("BuscarFechaServidor"), args), Exception);
+    EXPECT_LT(t.elapsed(), 5000);
+    ::close(fd);
+
+    EXPECT_GT(THttpTimeouts().totalMs, 0);
+    EXPECT_LE(THttpTimeouts().totalMs, 120000);
+    qputenv("VESTREL_CALL_TIMEOUT_MS", "0");
+    TDCOMConnection c;
+    qunsetenv("VESTREL_CALL_TIMEOUT_MS");
+    EXPECT_EQ(c.Timeouts.totalMs, THttpTimeouts().totalMs);
 }

@@ -4,6 +4,8 @@
 #include "FileHelpers.h"
 #include "HTTPRIOControllerLibrary.h"
 #include "MTOMClientLibrary.h"
+#include "FaultProxy.h"
+#include "IntegrationClientLibrary.h"
 #include "SoapPeers.h"
 #include "SoapErrors.h"
 #include "SoapTransport.h"
@@ -653,4 +655,96 @@ TEST_F(Clients, StreamedUploadThatCannotReadItsFileFails) {
     EXPECT_TRUE(r->DESCRIPCION_SALIDA().contains(QLatin1String("changed while it was being sent")))
         << r->DESCRIPCION_SALIDA().toStdString();
     EXPECT_EQ(store.SALIDA().CODIGO_SALIDA(), -1);
+}
+
+// Between the clients and the services: which failures leave a sent document
+// in doubt. The service has the request in every case but the refusals.
+TEST_F(Clients, FaultsAfterTheRequestWentOutLeaveTheOutcomeUnknown) {
+    Soap::TSoapTransportSettings& settings = Soap::SoapTransportSettings();
+    const Soap::TSoapTransportSettings saved = settings;
+    settings.TotalTimeoutSeconds = 2;
+    settings.UploadBytesPerSecond = 1 << 30;
+    settings.LowSpeedTimeSeconds = 60;  // the trickle is never slow enough for the low-speed abort
+    TFaultProxy store(peers->StoreUrl());
+    TFaultProxy manager(peers->ManagerUrl());
+    ASSERT_TRUE(store.Started() && manager.Started());
+    const QByteArray bytes = Random(5000);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("proxy.pdf");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    struct Case {
+        TFaultProxy::TFault fault;
+        bool refused;        // nothing listens
+        bool unknown;        // the outcome is unknown
+        int forwarded;       // requests that reached the service
+    } cases[] = {
+        {TFaultProxy::Pass, false, false, 1},          {TFaultProxy::Pass, true, false, 0},
+        {TFaultProxy::Hang, false, true, 1},           {TFaultProxy::Trickle, false, true, 1},
+        {TFaultProxy::CloseMidAnswer, false, true, 1}, {TFaultProxy::Http500, false, false, 0},
+        {TFaultProxy::Fault, false, false, 0},         {TFaultProxy::Malformed, false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(TFaultProxy::Name(c.fault)) + (c.refused ? " (refused)" : ""));
+        for (TFaultProxy* p : {&store, &manager}) {
+            p->Reset();
+            p->SetRefusing(c.refused);
+        }
+        store.Script("LoadFileOnNativeStorageLumora", c.fault);
+        manager.Script("LoadInIntegrationServer", c.fault);
+        const bool ok = c.fault == TFaultProxy::Pass && !c.refused;
+
+        QElapsedTimer t;
+        t.start();
+        MTOMClientLibrary::TMTOMDBStoreNativeObject s;
+        StoreClient(s, store.Url());
+        const auto stored = s.LoadFileOnNativeStorage(bytes);
+        EXPECT_EQ(stored->CODIGO_SALIDA() == 0, ok) << stored->DESCRIPCION_SALIDA().toStdString();
+        EXPECT_EQ(stored->OutcomeUnknown(), c.unknown);
+        EXPECT_EQ(s.SALIDA().OutcomeUnknown(), c.unknown);
+        EXPECT_EQ(store.Forwarded("LoadFileOnNativeStorageLumora"), c.forwarded);
+        // The same upload streamed from its file.
+        MTOMClientLibrary::TMTOMDBStoreNativeObject streamed;
+        StoreClient(streamed, store.Url());
+        const auto fromFile = streamed.LoadFileOnNativeStorageFromFile(file);
+        EXPECT_EQ(fromFile->CODIGO_SALIDA() == 0, ok) << fromFile->DESCRIPCION_SALIDA().toStdString();
+        EXPECT_EQ(fromFile->OutcomeUnknown(), c.unknown);
+        EXPECT_EQ(store.Forwarded("LoadFileOnNativeStorageLumora"), 2 * c.forwarded);
+
+        MTOMClientLibrary::THTTPrioDocuWareClientObject d;
+        d.KEY().Empresa = 1;
+        d.KEY().GUID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const auto sent = d.LoadInIntegrationServer(bytes, manager.Url());
+        EXPECT_EQ(sent->CODIGO_SALIDA() == 0, ok) << sent->DESCRIPCION_SALIDA().toStdString();
+        EXPECT_EQ(sent->OutcomeUnknown(), c.unknown);
+        EXPECT_EQ(manager.Forwarded("LoadInIntegrationServer"), c.forwarded);
+        // Three calls, each within its bound (two seconds and libcurl's granularity).
+        EXPECT_LT(t.elapsed(), 13000);
+
+        // Other operations are not touched by the script.
+        MTOMClientLibrary::TMTOMDBStoreNativeObject online;
+        online.URL = store.Url();
+        if (!c.refused) EXPECT_EQ(online.IsServiceOnline()->CODIGO_SALIDA(), 0);
+    }
+    settings = saved;
+}
+
+TEST(SoapBounds, TotalBoundGrowsWithTheUpload) {
+    Soap::TSoapTransportSettings& settings = Soap::SoapTransportSettings();
+    const Soap::TSoapTransportSettings saved = settings;
+    settings.TotalTimeoutSeconds = 120;
+    settings.UploadBytesPerSecond = 65536;
+    EXPECT_EQ(Soap::TotalTimeoutFor(0), 120);
+    EXPECT_EQ(Soap::TotalTimeoutFor(1), 121);
+    EXPECT_EQ(Soap::TotalTimeoutFor(65536 * 100), 220);
+    EXPECT_GT(Soap::TotalTimeoutFor(qint64(1) << 40), 120);
+    settings.TotalTimeoutSeconds = 0;  // not positive: the default
+    settings.UploadBytesPerSecond = -1;
+    EXPECT_EQ(Soap::TotalTimeoutFor(0), Soap::TSoapTransportSettings().TotalTimeoutSeconds);
+    EXPECT_GT(Soap::TotalTimeoutFor(100 << 20), Soap::TotalTimeoutFor(0));
+    settings = saved;
 }
