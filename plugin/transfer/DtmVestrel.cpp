@@ -487,10 +487,23 @@ bool TDtmVestrel::SetSQLInfoEmptyDataSet(int pCodEmpr) {
 
 // ---------------------------------------------------------------------- writes
 
-bool TDtmVestrel::UpdateStatusGuidOnDetailTable(const QString& pGuid) {
+bool TDtmVestrel::UpdateStatusGuidOnDetailTable(int pCodEmpr, int pRadCont, int pAdjCont, const QString& pGuid) {
+    if (pGuid.trimmed().isEmpty()) return false;
     return EjecutarSQL({Linea(QStringLiteral("UPDATE GN_ADJUN SET UPL_INTF = :P_UTL_INTF")),
-                        Linea(QStringLiteral(" where ADJ_GUID = :P_ADJ_GUID"))},
-                       {QStringLiteral("S"), pGuid});
+                        Linea(QStringLiteral(" where ADJ_GUID = :P_ADJ_GUID")),
+                        Linea(QStringLiteral(" and   COD_EMPR = :P_COD_EMPR")),
+                        Linea(QStringLiteral(" and   RAD_CONT = :P_RAD_CONT")),
+                        Linea(QStringLiteral(" and   ADJ_CONT = :P_ADJ_CONT"))},
+                       {QStringLiteral("S"), pGuid, pCodEmpr, pRadCont, pAdjCont});
+}
+
+bool TDtmVestrel::UpdateStatusGuidOnDetailTable(const QString& pGuid) {
+    // Without the detail key only the files of the session's company are marked.
+    if (pGuid.trimmed().isEmpty()) return false;
+    return EjecutarSQL({Linea(QStringLiteral("UPDATE GN_ADJUN SET UPL_INTF = :P_UTL_INTF")),
+                        Linea(QStringLiteral(" where ADJ_GUID = :P_ADJ_GUID")),
+                        Linea(QStringLiteral(" and   COD_EMPR = :P_COD_EMPR"))},
+                       {QStringLiteral("S"), pGuid, int(Application.Tag)});
 }
 
 bool TDtmVestrel::UpdateStatusGuidOnDetailTableLoad(const QString& pGuid) {
@@ -532,9 +545,10 @@ bool TDtmVestrel::DeleteFilesOnMasterByKey(int pCodEmpr, int pRadCont) {
 }
 
 bool TDtmVestrel::DeleteFilesOnDataBaseByKey(int pCodEmpr, int pRadCont) {
-    // Contents first: rows are never left pointing at removed contents.
-    return DeleteFilesOnBinaryByKey(pCodEmpr, pRadCont) && DeleteFilesOnDetailByKey(pCodEmpr, pRadCont) &&
-           DeleteFilesOnMasterByKey(pCodEmpr, pRadCont);
+    // Every listing joins the files with their header: without the header the
+    // group is gone from view before its files and contents are removed.
+    return DeleteFilesOnMasterByKey(pCodEmpr, pRadCont) && DeleteFilesOnDetailByKey(pCodEmpr, pRadCont) &&
+           DeleteFilesOnBinaryByKey(pCodEmpr, pRadCont);
 }
 
 bool TDtmVestrel::AddRequisicionToControlTable(int pCodEmpr, const QString& pCodGrse, const QString& pCodReqs,

@@ -95,6 +95,10 @@ public:
     bool SetSQLInfoEmptyDataSet(int pCodEmpr);
 
     // ---- writes --------------------------------------------------------------------
+    // Marks the one file of the company and detail key that carries the GUID
+    // as sent. An empty GUID runs nothing and answers False. Without the key:
+    // the files of the current company that carry the GUID.
+    bool UpdateStatusGuidOnDetailTable(int pCodEmpr, int pRadCont, int pAdjCont, const QString& pGuid);
     bool UpdateStatusGuidOnDetailTable(const QString& pGuid);
     bool UpdateStatusGuidOnDetailTableLoad(const QString& pGuid);
     // Marks one file of the company as sent and stores its GUID. An empty
@@ -104,7 +108,9 @@ public:
     bool DeleteFilesOnBinaryByKey(int pCodEmpr, int pRadCont);
     bool DeleteFilesOnDetailByKey(int pCodEmpr, int pRadCont);
     bool DeleteFilesOnMasterByKey(int pCodEmpr, int pRadCont);
-    // Contents, files, header; stops at the first that fails and answers False.
+    // Header, files, contents: the header goes first, so a group that could
+    // not be removed entirely is no longer listed, and no listed file ever
+    // points at removed contents. Stops at the first that fails and answers False.
     bool DeleteFilesOnDataBaseByKey(int pCodEmpr, int pRadCont);
     bool AddRequisicionToControlTable(int pCodEmpr, const QString& pCodGrse, const QString& pCodReqs,
                                       const QString& pCodUsua, double pRadicado);

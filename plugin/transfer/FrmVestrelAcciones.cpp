@@ -34,6 +34,11 @@
 
 const QString kInterfaceNoImplementada = QStringLiteral("Interface Documental(SGD) No Implementada..");
 
+QString TextoResultadoIncierto(const QString& archivo) {
+    return QStringLiteral("No se recibió respuesta del Gestor Documental al enviar el adjunto ") + archivo +
+           QStringLiteral(". Es posible que haya quedado archivado: verifíquelo en el Gestor Documental antes de enviarlo de nuevo.");
+}
+
 TCrearTransaccion& FabricaTransacciones() {
     static TCrearTransaccion f;
     return f;
@@ -66,6 +71,8 @@ const QString kSinContenido = QStringLiteral("No fue posible obtener el contenid
 const QString kNombreInvalido = QStringLiteral("Nombre de adjunto no válido para la vista previa: ");
 const QString kSinEscritura = QStringLiteral("No fue posible escribir la copia temporal del adjunto: ");
 const QString kSinEliminar = QStringLiteral("Problemas eliminando el adjunto del almacenamiento: ");
+const QString kLimpiezaDetenida =
+    QStringLiteral("La limpieza de adjuntos se detuvo: no fue posible eliminar el grupo de adjuntos ");
 const QString kSinPropietario =
     QStringLiteral("No fue posible identificar la persona propietaria del adjunto. No se envía al Gestor Documental: ");
 
@@ -300,6 +307,7 @@ void TFrmVestrel::LimpiarAdjuntosHuerfanosClick(QObject* Sender) {
     TProgresoDeCorrida progreso(this);
     progreso->Inicializar(programa->childCount(), true);
     progreso->MensajeDelProceso(kVerificandoAdjuntos);
+    QString detenido;
     for (int i = 0; i < programa->childCount(); ++i) {
         TTreeNode* hijo = programa->Child(i);
         TKEYGnAdjun* k = hijo->Data<TKEYGnAdjun>();
@@ -309,10 +317,14 @@ void TFrmVestrel::LimpiarAdjuntosHuerfanosClick(QObject* Sender) {
         const TOwnerLookup duenio = DtmVestrel->IdentifyOwner(k->CodEmpr, k->RadCont);
         hijo->SetText(QLatin1Char('(') + FloatToStr(duenio.CodEmpl) + QLatin1Char(')') + k->AdjNomb);
         progreso->EmpleadoActual(duenio.CodEmpl, k->AdjNomb);
-        if (duenio.Status == TOwnerStatus::NotFound) DtmVestrel->DeleteFilesOnDataBaseByKey(k->CodEmpr, k->RadCont);
+        if (duenio.Status == TOwnerStatus::NotFound && !DtmVestrel->DeleteFilesOnDataBaseByKey(k->CodEmpr, k->RadCont)) {
+            detenido = QString::number(k->RadCont) + QStringLiteral(" (") + k->AdjNomb + QLatin1Char(')');
+            break;
+        }
         progreso->EmpleadoActualTerminado();
     }
     progreso->Finalizar();
+    if (!detenido.isEmpty()) MessageDlg(kLimpiezaDetenida + detenido, TMsgDlgType::mtError, mbOK);
     programa->DeleteChildren();
     FillFilesByProgramToUpload(registro, programa);
 }
@@ -442,10 +454,15 @@ void TFrmVestrel::ExecuteFileInterfaceWithDocuWare(TTreeNode* Node) {
     docuware.KEY().Tipo = DtmDocuWareData->SClntDtStGnTidtl->FieldByName(QStringLiteral("RMT_TIPO"))->AsInteger();
     const auto salida = docuware.LoadInIntegrationServer(bytes, FURLHTTPRIO);
     if (!salida) throw Exception(QString());
+    if (salida->OutcomeUnknown()) {
+        // The attachment stays unmarked: nobody knows whether it was filed.
+        MessageDlg(TextoResultadoIncierto(k->AdjNomb), TMsgDlgType::mtWarning, mbOK);
+        return;
+    }
     if (salida->CODIGO_SALIDA() != 0) throw Exception(salida->DESCRIPCION_SALIDA());
 
     const bool registrado = guidNuevo ? DtmVestrel->UpdateStatusIdOnDetailTable(k->CodEmpr, k->RadCont, k->AdjCont, guid)
-                                      : DtmVestrel->UpdateStatusGuidOnDetailTable(guid);
+                                      : DtmVestrel->UpdateStatusGuidOnDetailTable(k->CodEmpr, k->RadCont, k->AdjCont, guid);
     if (!registrado) return;
     k->AdjGUID = guid;
     MessageDlg(kExito, TMsgDlgType::mtConfirmation, mbOK);

@@ -55,3 +55,7 @@ TCrearForma MakerTransaccion(TFormaTransaccion forma);
 
 // The text of a transfer to a system whose interface is not available.
 extern const QString kInterfaceNoImplementada;  // "Interface Documental(SGD) No Implementada.."
+// What the user is told when a send failed after its request went out: the
+// document may have been filed, so it is left unmarked and must be checked in
+// the document system before it is sent again.
+QString TextoResultadoIncierto(const QString& archivo);

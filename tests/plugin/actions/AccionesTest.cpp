@@ -7,9 +7,11 @@
 #include "DtmVestrel.h"
 #include "FrmDocumento.h"
 #include "FrmVestrel.h"
+#include "FaultProxy.h"
 #include "HostSession.h"
 #include "ServicePeers.h"
 #include "SoapPeers.h"
+#include "SoapTransport.h"
 #include "VestrelTransacciones.h"
 #include "data/SClientDataSet.h"
 #include "forms/Session.h"
@@ -810,3 +812,88 @@ TEST_F(AccionesTest, BulkSendsHandOverEveryAttachmentOfTheNode) {
 }
 
 }  // namespace
+
+// The DocuWare send with a fault between the module and each service: the
+// attachment is marked only after a success, and the user is told what
+// happened, the outcome being unknown whenever the request may have been filed.
+TEST_F(AccionesTest, DocuWareSendThroughAFaultProxy) {
+    Soap::TSoapTransportSettings& settings = Soap::SoapTransportSettings();
+    const Soap::TSoapTransportSettings saved = settings;
+    settings.TotalTimeoutSeconds = 2;
+    settings.LowSpeedTimeSeconds = 60;
+    TFaultProxy store(sSoap->StoreUrl());
+    TFaultProxy manager(sSoap->ManagerUrl());
+    ASSERT_TRUE(store.Started() && manager.Started());
+    sPeer->ExecSql("UPDATE GN_WEBSE SET WES_URLU = ? WHERE COD_EMPR = 1 AND TIP_SERV = 'M'", {store.Url()});
+    sPeer->ExecSql("UPDATE GN_WEBSE SET WES_URLU = ? WHERE COD_EMPR = 1 AND TIP_SERV = 'G'", {manager.Url()});
+    const QString nombre = "contrato_1001.pdf";
+    const QString incierto = TextoResultadoIncierto(nombre);
+    Guardar(1, 1, "%PDF-1.7 contrato");
+
+    enum Resultado { Marcado, Incierto, Rechazado, SinContenido };
+    struct Case {
+        const char* operacion;
+        TFaultProxy::TFault fault;
+        Resultado resultado;
+    } cases[] = {
+        {"LoadInIntegrationServer", TFaultProxy::Pass, Marcado},
+        {"LoadInIntegrationServer", TFaultProxy::Hang, Incierto},
+        {"LoadInIntegrationServer", TFaultProxy::Trickle, Incierto},
+        {"LoadInIntegrationServer", TFaultProxy::CloseMidAnswer, Incierto},
+        {"LoadInIntegrationServer", TFaultProxy::Malformed, Incierto},
+        {"LoadInIntegrationServer", TFaultProxy::Http500, Rechazado},
+        {"LoadInIntegrationServer", TFaultProxy::Fault, Rechazado},
+        {"GetFileFromNativeStorage", TFaultProxy::Hang, SinContenido},
+        {"GetFileFromNativeStorage", TFaultProxy::CloseMidAnswer, SinContenido},
+        {"GetFileFromNativeStorage", TFaultProxy::Http500, SinContenido},
+        {"GetFileFromNativeStorage", TFaultProxy::Malformed, SinContenido},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operacion) + ": " + TFaultProxy::Name(c.fault));
+        sPeer->ExecSql("UPDATE GN_ADJUN SET UPL_INTF = NULL WHERE COD_EMPR = 1 AND RAD_CONT = 1 AND ADJ_CONT = 1");
+        store.Reset();
+        manager.Reset();
+        (QString(c.operacion) == "GetFileFromNativeStorage" ? store : manager).Script(c.operacion, c.fault);
+        Cargar(2);
+        TTreeNode* n = Adjunto(form->VirtualStringTree, 1, TRecVestrel{"BI_EMPLE", "NMEMPLE", "E"},
+                               Clave(1, 1, "BI_EMPLE", nombre, "D4A1B2C3-0001-4000-8000-000000000001"));
+        ElegirTipo(2);
+        QString error;
+        try {
+            form->CargarenGestorDocumentalClick(form->CargarenGestorDocumental);
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+        const bool marcado = Detalle(1, 1).value(1).toString() == "S";
+        EXPECT_EQ(marcado, c.resultado == Marcado);
+        EXPECT_EQ(n->Enabled(), c.resultado != Marcado);
+        switch (c.resultado) {
+        case Marcado:
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(Textos(), QStringList({kExito}));
+            break;
+        case Incierto:
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(Textos(), QStringList({incierto}));
+            EXPECT_EQ(r.Requests().back().type, TMsgDlgType::mtWarning);
+            EXPECT_EQ(manager.Forwarded("LoadInIntegrationServer"), 1);
+            break;
+        case Rechazado:
+            EXPECT_TRUE(error.startsWith("Problemas Interface Gestor Documental: ")) << error.toStdString();
+            EXPECT_TRUE(Textos().isEmpty());
+            break;
+        case SinContenido:
+            EXPECT_EQ(error, "");
+            ASSERT_EQ(Textos().size(), 1);
+            EXPECT_TRUE(Textos()[0].startsWith("No fue posible obtener el contenido del adjunto: " + nombre));
+            EXPECT_EQ(manager.Forwarded("LoadInIntegrationServer"), 0);
+            break;
+        }
+        form.reset();
+        delete DtmVestrel;
+        DtmVestrel = nullptr;
+    }
+    sPeer->ExecSql("UPDATE GN_WEBSE SET WES_URLU = ? WHERE COD_EMPR = 1 AND TIP_SERV = 'M'", {sSoap->StoreUrl()});
+    sPeer->ExecSql("UPDATE GN_WEBSE SET WES_URLU = ? WHERE COD_EMPR = 1 AND TIP_SERV = 'G'", {sSoap->ManagerUrl()});
+    settings = saved;
+}

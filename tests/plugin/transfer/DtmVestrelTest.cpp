@@ -278,8 +278,13 @@ TEST_F(DtmVestrelWriteTest, EachWriteSendsItsStatementAndValuesWithATrailingEmpt
          {"DELETE FROM GN_ADJUN WHERE COD_EMPR = :P_COD_EMPR", " and   RAD_CONT = :P_RAD_CONT"}, {1, 4}},
         {"header delete", [](TDtmVestrel& d) { return d.DeleteFilesOnMasterByKey(1, 4); },
          {"DELETE FROM GN_RADJU WHERE COD_EMPR = :P_COD_EMPR", " and   RAD_CONT = :P_RAD_CONT"}, {1, 4}},
-        {"sent by GUID", [](TDtmVestrel& d) { return d.UpdateStatusGuidOnDetailTable("G-1"); },
-         {"UPDATE GN_ADJUN SET UPL_INTF = :P_UTL_INTF", " where ADJ_GUID = :P_ADJ_GUID"}, {QString("S"), QString("G-1")}},
+        {"sent by GUID and detail key", [](TDtmVestrel& d) { return d.UpdateStatusGuidOnDetailTable(3, 10, 2, "G-1"); },
+         {"UPDATE GN_ADJUN SET UPL_INTF = :P_UTL_INTF", " where ADJ_GUID = :P_ADJ_GUID", " and   COD_EMPR = :P_COD_EMPR",
+          " and   RAD_CONT = :P_RAD_CONT", " and   ADJ_CONT = :P_ADJ_CONT"},
+         {QString("S"), QString("G-1"), 3, 10, 2}},
+        {"sent by GUID, current company", [](TDtmVestrel& d) { return d.UpdateStatusGuidOnDetailTable("G-1"); },
+         {"UPDATE GN_ADJUN SET UPL_INTF = :P_UTL_INTF", " where ADJ_GUID = :P_ADJ_GUID", " and   COD_EMPR = :P_COD_EMPR"},
+         {QString("S"), QString("G-1"), int(Application.Tag)}},
         {"sent by header GUID", [](TDtmVestrel& d) { return d.UpdateStatusGuidOnDetailTableLoad("H-1"); },
          {"UPDATE GN_ADJUN SET UPL_INTF = :P_UTL_INTF", " where RAD_CONT IN",
           "       (Select RAD_CONT from GN_RADJU where ADJ_GUID = :P_ADJ_GUID )"},
@@ -321,6 +326,8 @@ TEST_F(DtmVestrelWriteTest, EachWriteSendsItsStatementAndValuesWithATrailingEmpt
 TEST_F(DtmVestrelWriteTest, StatusUpdateWithoutAGuidRunsNothing) {
     EXPECT_FALSE(dtm->UpdateStatusIdOnDetailTable(1, 10, 2, ""));
     EXPECT_FALSE(dtm->UpdateStatusIdOnDetailTable(1, 10, 2, "   "));
+    EXPECT_FALSE(dtm->UpdateStatusGuidOnDetailTable(1, 10, 2, ""));
+    EXPECT_FALSE(dtm->UpdateStatusGuidOnDetailTable(" "));
     EXPECT_TRUE(server.Calls.empty());
 }
 
@@ -342,9 +349,9 @@ TEST_F(DtmVestrelWriteTest, GroupDeleteStopsAtTheFirstFailure) {
         size_t statements;
     } cases[] = {
         {"all three succeed", {{0, {}}, {0, {}}, {0, {}}}, true, 3},
-        {"contents delete refused", {{1, {}}}, false, 1},
+        {"header delete refused", {{1, {}}}, false, 1},
         {"files delete refused", {{0, {}}, {1, {}}}, false, 2},
-        {"header delete refused", {{0, {}}, {0, {}}, {1, {}}}, false, 3},
+        {"contents delete refused", {{0, {}}, {0, {}}, {1, {}}}, false, 3},
         {"connection lost on the first", {{{}, "Connection reset"}}, false, 1},
         {"connection lost on the second", {{0, {}}, {{}, "Connection reset"}}, false, 2},
     };
@@ -354,7 +361,8 @@ TEST_F(DtmVestrelWriteTest, GroupDeleteStopsAtTheFirstFailure) {
         server.Answers.assign(c.answers.begin(), c.answers.end());
         EXPECT_EQ(dtm->DeleteFilesOnDataBaseByKey(1, 4), c.result);
         ASSERT_EQ(server.Calls.size(), c.statements);
-        const char* tables[] = {"GN_ADJFI", "GN_ADJUN", "GN_RADJU"};
+        // The header first: whatever is left when one fails is no longer listed.
+        const char* tables[] = {"GN_RADJU", "GN_ADJUN", "GN_ADJFI"};
         for (size_t i = 0; i < c.statements; ++i)
             EXPECT_TRUE(server.Calls[i].args[0].toList()[0].toString().contains(tables[i])) << i;
         server.Answers.clear();
@@ -389,6 +397,16 @@ TEST_F(DtmVestrelPeerWriteTest, StatusUpdateTouchesOnlyTheFileOfItsCompany) {
     EXPECT_TRUE(dtm->GetStatusFileOnDetailTable(2, 3, 1));
 }
 
+TEST_F(DtmVestrelPeerWriteTest, SentByGuidMarksOnlyTheFileThatWasSent) {
+    // Another company's file, and another file of the same group, share the GUID.
+    peer.ExecSql("INSERT INTO GN_ADJUN (COD_EMPR, RAD_CONT, ADJ_CONT, ADJ_NOMB, ADJ_GUID) VALUES (2, 3, 1, 'otro.pdf', 'COMUN')");
+    peer.ExecSql("INSERT INTO GN_ADJUN (COD_EMPR, RAD_CONT, ADJ_CONT, ADJ_NOMB, ADJ_GUID) VALUES (1, 3, 7, 'hermano.pdf', 'COMUN')");
+    peer.ExecSql("UPDATE GN_ADJUN SET ADJ_GUID = 'COMUN' WHERE COD_EMPR = 1 AND RAD_CONT = 3 AND ADJ_CONT = 1");
+    EXPECT_TRUE(dtm->UpdateStatusGuidOnDetailTable(1, 3, 1, "COMUN"));
+    EXPECT_EQ(peer.QueryValue("SELECT UPL_INTF FROM GN_ADJUN WHERE COD_EMPR = 1 AND RAD_CONT = 3 AND ADJ_CONT = 1"), QVariant("S"));
+    EXPECT_EQ(peer.QueryValue("SELECT COUNT(*) FROM GN_ADJUN WHERE ADJ_GUID = 'COMUN' AND UPL_INTF IS NOT NULL").toInt(), 1);
+}
+
 TEST_F(DtmVestrelPeerWriteTest, GroupDeleteRemovesContentsFilesAndHeader) {
     EXPECT_TRUE(dtm->DeleteFilesOnDataBaseByKey(1, 4));
     for (const char* t : {"GN_ADJFI", "GN_ADJUN", "GN_RADJU"})
@@ -397,7 +415,7 @@ TEST_F(DtmVestrelPeerWriteTest, GroupDeleteRemovesContentsFilesAndHeader) {
     EXPECT_EQ(peer.QueryValue("SELECT COUNT(*) FROM GN_ADJUN WHERE COD_EMPR = 1 AND RAD_CONT = 1").toInt(), 2);
 }
 
-TEST_F(DtmVestrelPeerWriteTest, RefusedContentsDeleteKeepsTheRows) {
+TEST_F(DtmVestrelPeerWriteTest, RefusedHeaderDeleteKeepsTheRows) {
     peer.ScriptRaise("EjecutarSQL", "EDatabaseError", "lock timeout");
     EXPECT_FALSE(dtm->DeleteFilesOnDataBaseByKey(1, 4));
     peer.ClearRaise("EjecutarSQL");
