@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Glyphs.h"
+#include "UGNDLG.h"
 #include "dataset/DBClient.h"
 #include "dataset/DB.h"
 
@@ -275,8 +276,19 @@ void TKSDBQbe::ArmarListaCampos() {
 }
 
 bool TKSDBQbe::LlamarDialogo(QString& criterios) {
-    (void)criterios;
-    return false;
+    // One dialog per run, owned by the button's owner and freed after it.
+    KQBE = new TKQBE(Owner() ? Owner() : &Application);
+    struct TLibera {
+        ~TLibera() {
+            delete KQBE;
+            KQBE = nullptr;
+        }
+    } libera;
+    FStValorIndicador = FStValorIndicador.left(255);
+    return KQBE->FboGn_LlamarQBE(FAnalisis.FBoBiEmple, FAnalisis.FBoNmContr, PermiteFiltro, FTabla,
+                                 FBoFiltroAdicionalContr, FBoFiltroAdicionalEmple, FFiltrosContrato, FFiltrosEmpleado,
+                                 FStValorIndicador, FArCampos, FSiCantCampos, short(FConWhere ? 1 : 0), criterios,
+                                 Restingir, PregTodo, FormatoFecha());
 }
 
 void TKSDBQbe::Click() {

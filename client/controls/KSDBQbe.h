@@ -20,14 +20,6 @@ class TDataSet;
 class TDataSource;
 class TClientDataSet;
 
-// One field offered in the query-by-example dialog.
-struct TArCampos {
-    QString lStNombCampo;  // the column as written in SQL
-    QString lStDescCampo;  // display label
-    QString lStTipoCampo;  // S text, D date, M memo, I any other
-    QString lStValoCampo;  // the criterion last typed
-};
-
 // The remembered criterion of one field while the field list is rebuilt.
 struct TValorCampo {
     QString VAL_CAMP;
@@ -110,9 +102,7 @@ public:
 
 protected:
     // Runs the query-by-example dialog over the field list; true when the
-    // user accepted, with the criteria text filled. The dialog arrives with
-    // the query-by-example dialog itself; until then nothing is shown and
-    // the run ends here.
+    // user accepted, with the criteria text filled.
     virtual bool LlamarDialogo(QString& criterios);
 
 private:

@@ -158,40 +158,46 @@ bool EsColumnaFecha(const QString& columna) {
 
 namespace {
 
-// Reads an operator value ("= 5", "between 1 and 3", "in (1,'a')", "is null",
-// ">1 or <0") and writes it again with every operand as a literal.
+// Reads an operator value and writes it again with every operand as a literal.
 class TLectorOperador {
 public:
-    TLectorOperador(const QString& texto, bool fecha) : t(texto), esFecha(fecha) {}
+    TLectorOperador(const QString& texto, TLiteralOperando literal, bool comoEscrito)
+        : t(texto), FLiteral(literal), FComoEscrito(comoEscrito) {}
 
     // The rewritten comparisons, each preceded by `columna`; nullopt when the
     // text is not an operator value.
     std::optional<QString> Leer(const QString& columna) {
-        QStringList partes;
+        QString salida;
         for (;;) {
             auto p = Comparacion();
             if (!p) return std::nullopt;
-            partes << columna + QLatin1Char(' ') + *p;
+            salida += columna + QLatin1Char(' ') + *p;
             Blancos();
             if (i >= t.size()) break;
-            if (!Palabra("OR")) return std::nullopt;
+            QString enlace;
+            if (!Palabra("OR", &enlace) && !Palabra("AND", &enlace)) return std::nullopt;
+            salida += QLatin1Char(' ') + enlace + QLatin1Char(' ');
         }
-        return partes.join(QStringLiteral(" OR "));
+        return salida;
     }
 
 private:
-    QString Literal(const QString& v) const { return esFecha ? LiteralTexto(v) : LiteralNumero(v); }
+    QString Literal(const QString& v) const {
+        return FLiteral == TLiteralOperando::Texto ? LiteralTexto(v) : LiteralNumero(v);
+    }
 
     void Blancos() {
         while (i < t.size() && t[i].unicode() <= ' ') ++i;
     }
-    // A keyword, whole, in any letter case.
-    bool Palabra(const char* w) {
+    // A keyword, whole, in any letter case; `escrita` receives it as it is
+    // to be written.
+    bool Palabra(const char* w, QString* escrita = nullptr) {
         Blancos();
         const QString p = QString::fromLatin1(w);
         if (t.mid(i, p.size()).compare(p, Qt::CaseInsensitive) != 0) return false;
         const qsizetype fin = i + p.size();
         if (fin < t.size() && (t[fin].isLetterOrNumber() || t[fin] == QLatin1Char('_'))) return false;
+        if (escrita) *escrita = FComoEscrito ? t.mid(i, p.size()) : p;
         i = fin;
         return true;
     }
@@ -204,7 +210,7 @@ private:
         return false;
     }
     // One operand: a quoted text (inner quotes doubled) or a bare word, ended
-    // by a blank, a comma or a closing parenthesis.
+    // by a blank, a comma or a parenthesis.
     std::optional<QString> Operando() {
         Blancos();
         if (i >= t.size()) return std::nullopt;
@@ -245,14 +251,17 @@ private:
             }
         }
         const qsizetype inicio = i;
-        if (Palabra("IS")) {
-            const bool no = Palabra("NOT");
-            if (!Palabra("NULL")) return std::nullopt;
-            return no ? QStringLiteral("IS NOT NULL") : QStringLiteral("IS NULL");
+        QString es, no, nulo;
+        if (Palabra("IS", &es)) {
+            const bool negado = Palabra("NOT", &no);
+            if (!Palabra("NULL", &nulo)) return std::nullopt;
+            return es + QLatin1Char(' ') + (negado ? no + QLatin1Char(' ') : QString()) + nulo;
         }
         i = inicio;
-        const bool no = Palabra("NOT");
-        if (Palabra("IN")) {
+        const bool negado = Palabra("NOT", &no);
+        const QString previo = negado ? no + QLatin1Char(' ') : QString();
+        QString palabra;
+        if (Palabra("IN", &palabra)) {
             if (!Simbolo(QLatin1Char('('))) return std::nullopt;
             QStringList valores;
             for (;;) {
@@ -263,24 +272,31 @@ private:
                 if (Simbolo(QLatin1Char(')'))) break;
                 return std::nullopt;
             }
-            return QString(no ? "NOT IN (" : "IN (") + valores.join(QLatin1Char(',')) + QLatin1Char(')');
+            return previo + palabra + QStringLiteral(" (") + valores.join(QLatin1Char(',')) + QLatin1Char(')');
         }
-        if (Palabra("BETWEEN")) {
+        if (Palabra("BETWEEN", &palabra)) {
+            QString y;
             auto a = Operando();
-            if (!a || !Palabra("AND")) return std::nullopt;
+            if (!a || !Palabra("AND", &y)) return std::nullopt;
             auto b = Operando();
             if (!b) return std::nullopt;
-            return QString(no ? "NOT BETWEEN " : "BETWEEN ") + *a + QStringLiteral(" AND ") + *b;
+            return previo + palabra + QLatin1Char(' ') + *a + QLatin1Char(' ') + y + QLatin1Char(' ') + *b;
         }
         return std::nullopt;
     }
 
     const QString t;
-    const bool esFecha;
+    const TLiteralOperando FLiteral;
+    const bool FComoEscrito;
     qsizetype i = 0;
 };
 
 }  // namespace
+
+std::optional<QString> LeerOperador(const QString& texto, const QString& columna, TLiteralOperando literal,
+                                    bool comoEscrito) {
+    return TLectorOperador(texto, literal, comoEscrito).Leer(columna);
+}
 
 void AgregarFiltro(const QString& tabla, QString& JN, const QString& columna, const QString& valor) {
     const QString v = Trim(valor);
@@ -297,8 +313,7 @@ void AgregarFiltro(const QString& tabla, QString& JN, const QString& columna, co
               QLatin1Char(')');
         return;
     }
-    TLectorOperador lector(v, fecha);
-    if (auto comparacion = lector.Leer(col)) {
+    if (auto comparacion = LeerOperador(v, col, fecha ? TLiteralOperando::Texto : TLiteralOperando::Numero)) {
         JN += QStringLiteral(" AND (") + *comparacion + QLatin1Char(')');
         return;
     }

@@ -5,6 +5,15 @@
 // apart from the button so it can be exercised without a dataset.
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+// One field offered in the query-by-example dialog.
+struct TArCampos {
+    QString lStNombCampo;  // the column as written in SQL
+    QString lStDescCampo;  // display label
+    QString lStTipoCampo;  // S text, D date, M memo, I any other
+    QString lStValoCampo;  // the criterion last typed
+};
 
 // What the analysis of a command text finds.
 struct TAnalisisComando {
@@ -54,6 +63,20 @@ bool EsColumnaFecha(const QString& columna);
 // operands written as literals; anything else is compared for equality with
 // the whole value as a literal.
 void AgregarFiltro(const QString& tabla, QString& JN, const QString& columna, const QString& valor);
+
+// How the operands of an operator value are written.
+enum class TLiteralOperando {
+    Numero,  // a number when the whole operand is one, else a quoted literal
+    Texto    // always a quoted literal (dates)
+};
+
+// Reads an operator value ("= 5", ">=' x'", "between 1 and 3", "in (1,'a')",
+// "is not null", several joined by OR or AND) and writes it again after
+// `columna`, every operand as a literal. With `comoEscrito` the keywords keep
+// the spelling they were typed in (else they are written in capitals).
+// nullopt when the text is not such a value.
+std::optional<QString> LeerOperador(const QString& texto, const QString& columna, TLiteralOperando literal,
+                                    bool comoEscrito = false);
 
 // The IN list of the employment-status letters, in the order A, I, P, J, B:
 // "('A','P')" for "PA"; "" when none of the letters is present.

@@ -2,8 +2,6 @@
 #include "KLngAccess.h"
 #include "Forms.h"
 
-#include <QJsonArray>
-#include <QJsonParseError>
 
 // ---- TKLanguage -------------------------------------------------------------
 
@@ -112,11 +110,7 @@ void TKLngDefi::Translate(TDataModule* aDataModule) { TraducirForma(aDataModule)
 void TKLngDefi::TraducirForma(TComponent* owner) {
     if (TrimLow(FStJsonText).isEmpty()) return;
     if (!FBoDiccionarios) {
-        QByteArray utf8 = FStJsonText.toUtf8();
-        if (utf8.startsWith("\xEF\xBB\xBF")) utf8.remove(0, 3);
-        QJsonParseError err{};
-        FJsOLanguage = QJsonDocument::fromJson(utf8, &err);
-        if (err.error != QJsonParseError::NoError) FJsOLanguage = QJsonDocument();
+        FJsOLanguage = LenientJson::Leer(FStJsonText);
         CargarDiccionario(FDcTextoPlano, u'T');
         CargarDiccionario(FDcEtiquetas, u'E');
         CargarDiccionario(FDcCampos, u'C');
@@ -129,7 +123,7 @@ void TKLngDefi::TraducirForma(TComponent* owner) {
 }
 
 void TKLngDefi::CargarDiccionario(TDiccionario& dictionary, QChar kind) {
-    if (!FJsOLanguage.isObject()) return;
+    if (!FJsOLanguage) return;
     QString section;
     switch (kind.unicode()) {
     case u'T': section = QStringLiteral("texto"); break;
@@ -137,15 +131,18 @@ void TKLngDefi::CargarDiccionario(TDiccionario& dictionary, QChar kind) {
     case u'C': section = QStringLiteral("campo"); break;
     default: return;
     }
-    const QJsonValue member = FJsOLanguage.object().value(section);
-    if (!member.isObject()) return;
-    const QJsonValue list = member.toObject().value(QStringLiteral("traducciones"));
-    if (!list.isArray()) return;
-    for (const QJsonValue& v : list.toArray()) {
-        const QJsonObject e = v.toObject();
+    const LenientJson::TNodo* member = FJsOLanguage->Miembro(section);
+    if (!member || member->tipo != LenientJson::TNodo::Objeto) return;
+    const LenientJson::TNodo* list = member->Miembro(QStringLiteral("traducciones"));
+    if (!list || list->tipo != LenientJson::TNodo::Arreglo) return;
+    auto texto = [](const LenientJson::TNodo& e, const QString& nombre) {
+        const LenientJson::TNodo* m = e.Miembro(nombre);
+        return m ? m->ComoTexto() : QString();
+    };
+    for (const LenientJson::TNodo& e : list->elementos) {
         auto entry = std::make_shared<TKLanguage>();
-        entry->TRA_DUCC = TrimLow(e.value(QStringLiteral("traducido")).toString());
-        dictionary.insert(NormalizeKey(e.value(QStringLiteral("original")).toString()), std::move(entry));
+        entry->TRA_DUCC = TrimLow(texto(e, QStringLiteral("traducido")));
+        dictionary.insert(NormalizeKey(texto(e, QStringLiteral("original"))), std::move(entry));
     }
 }
 

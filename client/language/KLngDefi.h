@@ -8,14 +8,17 @@
 //     "campo":    { "traducciones": [ ... keyed by field name ... ] },
 //     "etiqueta": { "traducciones": [ ... keyed by the entries' label keys ... ] } }
 // Keys are trimmed (characters of code 32 and below) and upper-cased by ASCII
-// rules only; values are trimmed the same way.
+// rules only; values are trimmed the same way. The text is read leniently
+// (comments, trailing commas, single quotes, unquoted names, a byte-order
+// mark); a number or Boolean stands for its text.
 #include "Component.h"
+#include "LenientJson.h"
 #include <QHash>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TForm;
@@ -141,7 +144,7 @@ public:
 private:
     std::unique_ptr<TKLngGdControlList> FControles;
     QString FStJsonText;
-    QJsonDocument FJsOLanguage;
+    std::optional<LenientJson::TNodo> FJsOLanguage;  // the parsed dictionary text
     TDiccionario FDcTextoPlano, FDcCampos, FDcEtiquetas;
     bool FBoDiccionarios = false;
 };
