@@ -426,7 +426,10 @@ TKQBE::TKQBE(TComponent* owner) : TForm(owner) {
     connect(CBAdicEmple, &QCheckBox::toggled, this, Guarded([this] { CBAdicEmpleClick(); }));
     connect(LstVwConsulta, &QListWidget::itemClicked, this, Guarded([this] { LstVwConsultaClick(); }));
     connect(LstVwConsulta, &QListWidget::itemChanged, this, Guarded([this](QListWidgetItem* it) {
-                if (!FRenombrando && it == LstVwConsulta->currentItem()) LstVwConsultaEdited(it->text());
+                // Only a name the user edited, not the item's image or a name set here.
+                if (!FRenombrando && it == LstVwConsulta->currentItem() &&
+                    it->text() != it->data(kRolNombre).toString())
+                    LstVwConsultaEdited(it->text());
             }));
     connect(SpdBttnNueva, &QToolButton::clicked, this, Guarded([this] { SpdBttnNuevaClick(); }));
     connect(SpdBttnAnterior, &QToolButton::clicked, this, Guarded([this] { SpdBttnAnteriorClick(SpdBttnAnterior); }));
@@ -827,8 +830,14 @@ QString TKQBE::ArchivoConsulta(const QString& nombre) const {
 int TKQBE::Imagen(const QListWidgetItem* item) { return item ? item->data(kRolImagen).toInt() : -1; }
 
 void TKQBE::PonerImagen(QListWidgetItem* item, int imagen) {
+    if (item->data(kRolImagen).isValid() && item->data(kRolImagen).toInt() == imagen) return;
+    static const QIcon guardada = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    static const QIcon cargada = QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton);
+    const bool previo = FRenombrando;
+    FRenombrando = true;
     item->setData(kRolImagen, imagen);
-    item->setIcon(style()->standardIcon(imagen == 1 ? QStyle::SP_DialogApplyButton : QStyle::SP_FileIcon));
+    item->setIcon(imagen == 1 ? cargada : guardada);
+    FRenombrando = previo;
 }
 
 QListWidgetItem* TKQBE::AgregarConsulta(const QString& nombre) {

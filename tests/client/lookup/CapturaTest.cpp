@@ -223,7 +223,7 @@ TEST_F(CapturaTest, CancelTitlesAndWhatACallLeavesBehind) {
 }
 
 TEST_F(CapturaTest, QueryByExampleFirstAndDoubleClickOnEmptyList) {
-    boton->Tag = 1;  // the query-by-example dialog first; none is shown here, so the list stays empty
+    boton->Tag = 1;  // the query-by-example dialog first; cancelled here, so the list stays empty
     bool vacia = false;
     enDialogo = [&] {
         vacia = Captura->CdsTmp->RecordCount() == 0;
