@@ -1,9 +1,11 @@
 // The person search of the main form for a person with 10,000 attachments:
 // from the browse click to the filled tree (person look-up, indexed provider,
 // progress window, one node per attachment), against opening the same
-// provider and walking it, reading the same fields, without the tree.
-// Prints both times and their ratio (best of a few runs each).
-//   bench_transfer [--files N] [--runs N]
+// provider and walking it, reading the same fields through fields looked up
+// once (as the form does), without the tree. The two alternate; the last
+// lines are the spread and the median of the per-pair ratios (search time
+// over walk time).
+//   bench_transfer [--files N] [--pairs N]   (defaults 10000, 5)
 #include "Dialogs.h"
 #include "DtmVestrel.h"
 #include "FrmVestrel.h"
@@ -24,6 +26,7 @@
 #include <QTreeWidget>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -55,7 +58,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int files = bench::IntOption(app.arguments(), "--files", 10000);
-    const int runs = bench::IntOption(app.arguments(), "--runs", 3);
+    const int pairs = bench::IntOption(app.arguments(), "--pairs", 5);
     QTemporaryDir dir;
     qputenv("VESTREL_ROOT", dir.path().toUtf8());
     qputenv("VESTREL_SIBLING_LOG", dir.filePath(QStringLiteral("siblings.log")).toUtf8());
@@ -78,16 +81,16 @@ int main(int argc, char** argv) {
 
     int nodos = 0;
     FrmVestrel->EdtIdentificacion->setText(QStringLiteral("1001"));
-    const double busqueda = bench::Best(runs, [&] {
+    const auto busqueda = [&] {
         FrmVestrel->SpdBttnBrowse->click();
         QTreeWidget* t = FrmVestrel->TreeViewFuncionario;
         nodos = t->topLevelItemCount() ? t->topLevelItem(0)->childCount() : 0;
-    });
+    };
 
     // The same provider, opened and walked without the tree.
     double sink = 0;
     int filas = 0;
-    const double recorrido = bench::Best(runs, [&] {
+    const auto recorrido = [&] {
         SClientDataSet cds(nullptr);
         cds.ProviderName = QStringLiteral("SPrvdrInfoIndexados");
         cds.SetRemoteServer(FrmVestrel->DCOMCnction);
@@ -95,19 +98,23 @@ int main(int argc, char** argv) {
         cds.Params.CreateParam(TFieldType::ftFloat, QStringLiteral("P_KEY_INDX")).SetAsFloat(1001);
         cds.Params.CreateParam(TFieldType::ftSmallint, QStringLiteral("P_COD_EMPR")).SetAsSmallInt(1);
         cds.Open();
+        std::vector<TField*> campos;
+        for (const char* f : {"RAD_TABL", "RAD_CONT", "ADJ_CONT", "TIP_DOCU", "ADJ_NOMB", "ADJ_GUID", "PRO_CODI", "NOM_PROG"})
+            campos.push_back(cds.FieldByName(QString::fromLatin1(f)));
         filas = 0;
         for (cds.First(); !cds.Eof(); cds.Next()) {
-            for (const char* f : {"RAD_TABL", "RAD_CONT", "ADJ_CONT", "TIP_DOCU", "ADJ_NOMB", "ADJ_GUID", "PRO_CODI",
-                                  "NOM_PROG"})
-                sink += cds.FieldByName(QString::fromLatin1(f))->AsString().size();
+            for (TField* f : campos) sink += f->AsString().size();
             ++filas;
         }
         cds.Close();
-    });
+    };
+    busqueda();  // warms both paths (first connection, caches)
+    recorrido();
+    const bench::TPairs p = bench::Alternate(pairs, recorrido, busqueda);
 
-    std::printf("person search, click to filled tree: %.1f ms (%d attachment nodes)\n", busqueda, nodos);
-    std::printf("provider opened and walked:          %.1f ms (%d rows)\n", recorrido, filas);
-    std::printf("person_search ratio %.2f (target 2)\n", busqueda / recorrido);
+    std::printf("person search, click to filled tree: %.1f ms (%d attachment nodes, median)\n", bench::Median(p.measured), nodos);
+    std::printf("provider opened and walked:          %.1f ms (%d rows, median)\n", bench::Median(p.baseline), filas);
+    bench::PrintRatio("person_search", p.Ratios(), 1.5);
 
     delete FrmVestrel;
     FrmVestrel = nullptr;
