@@ -1,7 +1,8 @@
 // Opens a provider of 100,000 rows through the application-server peer and
-// walks it, then runs the same SELECT directly on the peer's SQLite file;
-// prints both times and their ratio (best of a few runs each).
-//   bench_dataset [--rows N] [--runs N]
+// walks it, reading every value, against the same SELECT run through QtSql
+// on the peer's SQLite file; the two alternate, and the last lines are the
+// spread and the median of the per-pair ratios (provider time over QtSql's).
+//   bench_dataset [--rows N] [--pairs N]   (defaults 100000, 5)
 #include "DBClient.h"
 #include "DCOMConnection.h"
 #include "../common/Bench.h"
@@ -44,7 +45,7 @@ void Fill(const QString& file, int rows) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rows = bench::IntOption(app.arguments(), "--rows", 100000);
-    const int runs = bench::IntOption(app.arguments(), "--runs", 5);
+    const int pairs = bench::IntOption(app.arguments(), "--pairs", 5);
     QTemporaryDir dir;
     qputenv("VESTREL_ROOT", dir.path().toUtf8());
     const QString dbFile = dir.filePath(QStringLiteral("bench.sqlite"));
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
 
     // Direct: the same statement on the file, every value read.
     double sink = 0;
-    const double direct = bench::Best(runs, [&] {
+    const auto direct = [&] {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_direct"));
             db.setDatabaseName(dbFile);
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
                 for (int c = 0; c < 6; ++c) sink += q.value(c).isValid() ? 1 : 0;
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench_direct"));
-    });
+    };
 
     // Through the provider: open, walk, read every field.
     TDCOMConnection conn(nullptr, QStringLiteral("DCOMCnction"));
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     conn.Open();
     int walked = 0;
     double openMs = 1e300;
-    const double dataset = bench::Best(runs, [&] {
+    const auto dataset = [&] {
         TClientDataSet cds(nullptr);
         cds.Name = QStringLiteral("CdsBench");
         cds.ProviderName = QStringLiteral("DtsPTemporal");
@@ -92,9 +93,12 @@ int main(int argc, char** argv) {
             ++walked;
         }
         cds.Close();
-    });
+    };
+    dataset();  // warms both paths
+    direct();
+    const bench::TPairs p = bench::Alternate(pairs, direct, dataset);
     // The part of the open that is the server call itself (query, transfer, decoding).
-    const double call = bench::Best(runs, [&] {
+    const double call = bench::Best(pairs, [&] {
         TParams none;
         TDataPacket p = conn.AppServer().GetRecords(QStringLiteral("DtsPTemporal"), none.ToValues(), QString::fromLatin1(kSelect));
         sink += double(p.rows.size());
@@ -106,12 +110,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "walked %d rows of %d\n", walked, rows);
         return 1;
     }
-    std::printf("rows %d, runs %d (checksum %.0f)\n", rows, runs, sink);
-    std::printf("direct SELECT on the SQLite file: %.1f ms\n", direct);
-    std::printf("provider open and walk:           %.1f ms (open %.1f ms)\n", dataset, openMs);
-    std::printf("of which the provider call:       %.1f ms\n", call);
+    std::printf("rows %d, %d pairs (checksum %.0f)\n", rows, pairs, sink);
+    std::printf("QtSql SELECT on the SQLite file: %.1f ms (median)\n", bench::Median(p.baseline));
+    std::printf("provider open and walk:          %.1f ms (median; quickest open %.1f ms)\n", bench::Median(p.measured), openMs);
+    std::printf("of which the provider call:      %.1f ms (quickest)\n", call);
     if (qEnvironmentVariableIsEmpty("TZ"))
         std::printf("note: TZ is not set, so every local date-time conversion re-reads /etc/localtime\n");
-    std::printf("dataset ratio %.2f (target 3)\n", dataset / direct);
+    bench::PrintRatio("dataset", p.Ratios(), 2.0);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+#include <charconv>
 #include <cmath>
 
 TColumnType ColumnTypeFromDecl(const QString& declared) {
@@ -61,7 +62,8 @@ std::vector<TTableColumn> TableColumns(sqlite3* db, const QString& table) {
 
 namespace {
 
-void AppendJsonString(QByteArray& out, const char* s, int n) {
+// The text as a JSON string; pad blanks are added inside the quotes.
+void AppendJsonString(QByteArray& out, const char* s, int n, int pad = 0) {
     out += '"';
     static const char hex[] = "0123456789abcdef";
     int run = 0;  // start of the characters that need no escape
@@ -83,7 +85,14 @@ void AppendJsonString(QByteArray& out, const char* s, int n) {
         }
     }
     out.append(s + run, n - run);
+    if (pad > 0) out.append(pad, ' ');
     out += '"';
+}
+
+void AppendInteger(QByteArray& out, qint64 v) {
+    char buffer[24];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    out.append(buffer, r.ptr - buffer);
 }
 
 // A blob column of the current row, as a base64 JSON string.
@@ -103,7 +112,9 @@ int Utf8Length(const char* s, int n) {
 
 void AppendDouble(QByteArray& out, double d) {
     if (std::isfinite(d)) {
-        out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        char buffer[32];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, d);  // the shortest exact form
+        out.append(buffer, r.ptr - buffer);
     } else {
         out += "{\"t\":\"f8\",\"v\":\"";
         out += std::isnan(d) ? "nan" : d > 0 ? "inf" : "-inf";
@@ -195,7 +206,7 @@ QByteArray WritePacket(sqlite3* db, TStatement& st, const TPacketOptions& option
                     const sqlite3_int64 v = sqlite3_column_int64(h, i);
                     c.sawInt = true;
                     if (v < INT32_MIN || v > INT32_MAX) c.bigInt = true;
-                    out += QByteArray::number(qlonglong(v));
+                    AppendInteger(out, v);
                 } else if (kind == SQLITE_FLOAT) {
                     c.sawReal = true;
                     AppendDouble(out, sqlite3_column_double(h, i));
@@ -218,10 +229,7 @@ QByteArray WritePacket(sqlite3* db, TStatement& st, const TPacketOptions& option
                 const char* s = reinterpret_cast<const char*>(sqlite3_column_text(h, i));
                 const int len = sqlite3_column_bytes(h, i);
                 if (c.fixed) {
-                    QByteArray padded(s, len);
-                    const int missing = c.meta.size - Utf8Length(s, len);
-                    if (missing > 0) padded.append(missing, ' ');
-                    AppendJsonString(out, padded.constData(), int(padded.size()));
+                    AppendJsonString(out, s, len, c.meta.size - Utf8Length(s, len));
                 } else {
                     AppendJsonString(out, s, len);
                 }
@@ -231,7 +239,7 @@ QByteArray WritePacket(sqlite3* db, TStatement& st, const TPacketOptions& option
                     if (t == TFieldType::ftBoolean) out += v ? "true" : "false";
                     else if ((t == TFieldType::ftSmallint && (v < -32768 || v > 32767)) || v < INT32_MIN || v > INT32_MAX)
                         out += "{\"t\":\"i8\",\"v\":\"" + QByteArray::number(qlonglong(v)) + "\"}";
-                    else out += QByteArray::number(qlonglong(v));
+                    else AppendInteger(out, v);
                 } else if (kind == SQLITE_FLOAT) {
                     AppendDouble(out, sqlite3_column_double(h, i));
                 } else {

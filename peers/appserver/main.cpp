@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         QByteArray packet;
         const QJsonObject err = peer.HandleRecords(body, &packet);
         if (!err.isEmpty()) Reply(res, err);
-        else res.set_content(packet.toStdString(), "application/json");
+        else res.set_content(packet.constData(), size_t(packet.size()), "application/json");
     });
     svr.Post("/params", [&](const httplib::Request& req, httplib::Response& res) {
         Reply(res, peer.HandleParams(ParseBody(req)));

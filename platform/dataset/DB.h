@@ -139,6 +139,9 @@ protected:
 private:
     friend class TDataSet;
     const QVariant& Slot() const;
+    // The stored value in the field's own type: stored itself when it is of
+    // that type (no copy), else converted into scratch; invalid for null.
+    const QVariant& Own(const QVariant& stored, QVariant& scratch) const;
     QString FFieldName, FDisplayLabel;
     TFieldType FDataType;
     int FSize = 0;

@@ -157,6 +157,35 @@ void TField::SetDataSet(TDataSet* ds) {
 
 int TField::Index() const { return FDataSet ? FDataSet->FFields.IndexOf(this) : -1; }
 
+namespace {
+// The variant type a field of this kind stores (UnknownType: anything).
+int StorageTypeId(TFieldType t) {
+    switch (t) {
+    case TFieldType::ftString:
+    case TFieldType::ftFixedChar:
+    case TFieldType::ftWideString:
+    case TFieldType::ftFixedWideChar:
+    case TFieldType::ftMemo:
+    case TFieldType::ftWideMemo: return QMetaType::QString;
+    case TFieldType::ftSmallint: return QMetaType::Short;
+    case TFieldType::ftInteger: return QMetaType::Int;
+    case TFieldType::ftFloat: return QMetaType::Double;
+    case TFieldType::ftBoolean: return QMetaType::Bool;
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime: return QMetaType::QDateTime;
+    case TFieldType::ftBlob: return QMetaType::QByteArray;
+    case TFieldType::ftUnknown: break;
+    }
+    return QMetaType::UnknownType;
+}
+
+const QVariant& NullValue() {
+    static const QVariant null = Null();
+    return null;
+}
+}  // namespace
+
 const QVariant& TField::Slot() const {
     static const QVariant kNull;
     if (FPending) return *FPending;
@@ -167,8 +196,9 @@ const QVariant& TField::Slot() const {
 bool TField::IsNull() const { return VarIsClear(Slot()); }
 
 QVariant TField::Value() const {
-    QVariant v = FromStorage(Slot());
-    return v.isValid() ? v : Null();
+    QVariant scratch;
+    const QVariant& v = Own(Slot(), scratch);
+    return v.isValid() ? v : NullValue();
 }
 
 QVariant TField::OldValue() const {
@@ -277,36 +307,28 @@ QVariant TField::ToStorage(const QVariant& v) const {
     return v;
 }
 
+
 QVariant TField::FromStorage(const QVariant& stored) const {
-    if (VarIsClear(stored)) return QVariant();
-    int want = QMetaType::UnknownType;
-    switch (FDataType) {
-    case TFieldType::ftString:
-    case TFieldType::ftFixedChar:
-    case TFieldType::ftWideString:
-    case TFieldType::ftFixedWideChar:
-    case TFieldType::ftMemo:
-    case TFieldType::ftWideMemo: want = QMetaType::QString; break;
-    case TFieldType::ftSmallint: want = QMetaType::Short; break;
-    case TFieldType::ftInteger: want = QMetaType::Int; break;
-    case TFieldType::ftFloat: want = QMetaType::Double; break;
-    case TFieldType::ftBoolean: want = QMetaType::Bool; break;
-    case TFieldType::ftDate:
-    case TFieldType::ftTime:
-    case TFieldType::ftDateTime: want = QMetaType::QDateTime; break;
-    case TFieldType::ftBlob: want = QMetaType::QByteArray; break;
-    case TFieldType::ftUnknown: return stored;
-    }
-    if (stored.metaType().id() == want) return stored;
+    QVariant scratch;
+    return Own(stored, scratch);
+}
+
+const QVariant& TField::Own(const QVariant& stored, QVariant& scratch) const {
+    static const QVariant kNone;
+    if (VarIsClear(stored)) return kNone;
+    const int want = StorageTypeId(FDataType);
+    if (want == QMetaType::UnknownType || stored.metaType().id() == want) return stored;
     try {
-        return ToStorage(stored);
+        scratch = ToStorage(stored);
     } catch (const EConvertError&) {
-        return QVariant();
+        scratch = QVariant();
     }
+    return scratch;
 }
 
 QString TField::FormatValue(const QVariant& stored, bool display) const {
-    const QVariant v = FromStorage(stored);
+    QVariant scratch;
+    const QVariant& v = Own(stored, scratch);
     switch (FDataType) {
     case TFieldType::ftMemo:
     case TFieldType::ftWideMemo:
@@ -345,12 +367,16 @@ QString TField::GetText(bool display) const {
 
 QString TField::AsString() const {
     const QVariant& s = Slot();
-    if (FDataType == TFieldType::ftMemo || FDataType == TFieldType::ftWideMemo) return FromStorage(s).toString();
+    if (FDataType == TFieldType::ftMemo || FDataType == TFieldType::ftWideMemo) {
+        QVariant scratch;
+        return Own(s, scratch).toString();
+    }
     return FormatValue(s, false);
 }
 
 int TField::AsInteger() const {
-    const QVariant v = FromStorage(Slot());
+    QVariant scratch;
+    const QVariant& v = Own(Slot(), scratch);
     if (!v.isValid()) return 0;
     switch (FDataType) {
     case TFieldType::ftFloat: return int(std::llround(v.toDouble()));
@@ -364,7 +390,8 @@ int TField::AsInteger() const {
 }
 
 double TField::AsFloat() const {
-    const QVariant v = FromStorage(Slot());
+    QVariant scratch;
+    const QVariant& v = Own(Slot(), scratch);
     if (!v.isValid()) return 0;
     if (IsDateKind(FDataType)) return DateTimeToNumber(v.toDateTime());
     if (IsStringType(FDataType)) return DBText::StrToFloat(v.toString());
@@ -372,7 +399,8 @@ double TField::AsFloat() const {
 }
 
 bool TField::AsBoolean() const {
-    const QVariant v = FromStorage(Slot());
+    QVariant scratch;
+    const QVariant& v = Own(Slot(), scratch);
     if (!v.isValid()) return false;
     if (IsStringType(FDataType)) {
         const QString s = v.toString().trimmed();
@@ -384,14 +412,16 @@ bool TField::AsBoolean() const {
 }
 
 QDateTime TField::AsDateTime() const {
-    const QVariant v = FromStorage(Slot());
+    QVariant scratch;
+    const QVariant& v = Own(Slot(), scratch);
     if (!v.isValid()) return QDateTime();
     if (IsDateKind(FDataType)) return v.toDateTime();
     return ToDateTime(v, TFieldType::ftDateTime);
 }
 
 QByteArray TField::AsBytes() const {
-    const QVariant v = FromStorage(Slot());
+    QVariant scratch;
+    const QVariant& v = Own(Slot(), scratch);
     if (!v.isValid()) return {};
     if (v.metaType().id() == QMetaType::QByteArray) return v.toByteArray();
     return v.toString().toUtf8();

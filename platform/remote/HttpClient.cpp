@@ -13,8 +13,23 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The answer's body; its buffer is sized once from the announced length.
+struct TBody {
+    CURL* handle = nullptr;
+    QByteArray* out = nullptr;
+    bool sized = false;
+};
+
 size_t Collect(char* data, size_t size, size_t n, void* user) {
-    static_cast<QByteArray*>(user)->append(data, qsizetype(size * n));
+    auto* body = static_cast<TBody*>(user);
+    if (!body->sized) {
+        body->sized = true;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(body->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+            length < (curl_off_t(1) << 31))
+            body->out->reserve(qsizetype(length));
+    }
+    body->out->append(data, qsizetype(size * n));
     return size * n;
 }
 
@@ -32,7 +47,8 @@ THttpResponse Perform(const QString& url, const QByteArray* body, const THttpTim
     curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT_MS, t.connectMs > 0 ? t.connectMs : defaults.connectMs);
     curl_easy_setopt(h.get(), CURLOPT_TIMEOUT_MS, t.totalMs > 0 ? t.totalMs : defaults.totalMs);
     curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, &Collect);
-    curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &r.body);
+    TBody collected{h.get(), &r.body};
+    curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &collected);
     curl_slist* headers = nullptr;
     const QByteArray ct = "Content-Type: " + contentType;
     if (body) {

@@ -1,7 +1,5 @@
 #include "PacketJson.h"
 
-#include <QHash>
-
 #include "Exceptions.h"
 #include "Variant.h"
 #include "VariantJson.h"
@@ -10,7 +8,12 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QTime>
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <cctype>
 #include <cmath>
 
@@ -203,6 +206,7 @@ public:
         const char* rowsBegin = nullptr;
         const char* rowsEnd = nullptr;
         bool haveFields = false;
+        bool haveRows = false;
         Ws();
         Expect('{');
         Ws();
@@ -214,22 +218,34 @@ public:
             Expect(':');
             Ws();
             const char* start = p;
-            SkipValue();
-            if (key == QLatin1String("fields")) {
-                packet.fields = FieldsFromJson(Document(start, p));
-                haveFields = true;
-            } else if (key == QLatin1String("rows")) {
-                rowsBegin = start;
-                rowsEnd = p;
+            if (key == QLatin1String("rows") && haveFields) {
+                // The usual order: the rows are read where they stand.
+                packet.rows.clear();
+                Rows(packet);
+                haveRows = true;
+                rowsBegin = nullptr;
+            } else {
+                SkipValue();
+                if (key == QLatin1String("fields")) {
+                    packet.fields = FieldsFromJson(Document(start, p));
+                    haveFields = true;
+                } else if (key == QLatin1String("rows")) {
+                    rowsBegin = start;
+                    rowsEnd = p;
+                    haveRows = true;
+                }
             }
             Ws();
             if (Peek() == ',') { ++p; continue; }
             Expect('}');
             break;
         }
-        if (!haveFields || !rowsBegin) Fail("fields or rows missing");
-        TPacketReader rows(rowsBegin, rowsEnd);
-        rows.Rows(packet);
+        if (!haveFields || !haveRows) Fail("fields or rows missing");
+        if (rowsBegin) {
+            packet.rows.clear();
+            TPacketReader rows(rowsBegin, rowsEnd);
+            rows.Rows(packet);
+        }
         return packet;
     }
 
@@ -239,7 +255,8 @@ private:
         Ws();
         Expect('[');
         Ws();
-        if (Peek() == ']') return;
+        if (Peek() == ']') { ++p; return; }
+        const char* first = p;
         for (;;) {
             Ws();
             Expect('[');
@@ -250,7 +267,7 @@ private:
                 for (;;) {
                     Ws();
                     if (size_t(row.size()) >= n) Fail("row width");
-                    row.append(Cell(packet.fields[size_t(row.size())].type));
+                    Cell(packet.fields[size_t(row.size())].type, row);
                     Ws();
                     if (Peek() == ',') { ++p; continue; }
                     break;
@@ -259,6 +276,12 @@ private:
             Expect(']');
             if (size_t(row.size()) != n) Fail("row width");
             packet.rows.push_back(std::move(row));
+            if (packet.rows.size() == 1) {
+                // Rows are alike in length: the first one tells about how
+                // many the rest of the text holds.
+                const qsizetype rowBytes = std::max<qsizetype>(p - first, 1);
+                packet.rows.reserve(size_t((e - p) / rowBytes + 2));
+            }
             Ws();
             if (Peek() == ',') { ++p; continue; }
             Expect(']');
@@ -266,45 +289,86 @@ private:
         }
     }
 
-    QVariant Cell(TFieldType type) {
+    // Reads one cell and appends it to row, built in place.
+    void Cell(TFieldType type, QVariantList& row) {
         const char c = Peek();
-        if (c == 'n') { Literal("null"); return Null(); }
-        if (c == 't') { Literal("true"); return CellFromJson(QJsonValue(true), type); }
-        if (c == 'f') { Literal("false"); return CellFromJson(QJsonValue(false), type); }
+        if (c == 'n') { Literal("null"); row.emplaceBack(Null()); return; }
+        if (c == 't') { Literal("true"); row.emplaceBack(CellFromJson(QJsonValue(true), type)); return; }
+        if (c == 'f') { Literal("false"); row.emplaceBack(CellFromJson(QJsonValue(false), type)); return; }
         if (c == '{') {
             const char* start = p;
             SkipValue();
-            return JsonToVariant(Document(start, p));
+            row.emplaceBack(JsonToVariant(Document(start, p)));
+            return;
         }
         if (c == '"') {
-            QString s = String();
-            if (IsStringType(type)) return s;
+            if (IsStringType(type)) { row.emplaceBack(String()); return; }
             if (type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftDateTime) {
-                // Dates repeat down a column; each distinct text becomes a
-                // local date-time once per packet.
-                const QString key = QString::number(int(type)) + s;
-                auto it = FDates.constFind(key);
-                if (it != FDates.constEnd()) return *it;
-                QVariant v = CellFromJson(QJsonValue(s), type);
-                if (FDates.size() < 65536) FDates.insert(key, v);
-                return v;
+                row.emplaceBack(DateCell(type));
+                return;
             }
-            return CellFromJson(QJsonValue(s), type);
+            row.emplaceBack(CellFromJson(QJsonValue(String()), type));
+            return;
         }
-        const double d = Number();
+        qint64 whole = 0;
+        const bool integral = Integer(whole);
         switch (type) {
         case TFieldType::ftSmallint:
-            if (d >= -32768 && d <= 32767) return QVariant::fromValue(short(d));
+            if (integral && whole >= -32768 && whole <= 32767) { row.emplaceBack(QVariant::fromValue(short(whole))); return; }
             break;
         case TFieldType::ftInteger:
-            if (d >= -2147483648.0 && d <= 2147483647.0) return QVariant(int(d));
+            if (integral && whole >= -2147483648LL && whole <= 2147483647LL) { row.emplaceBack(int(whole)); return; }
             break;
-        case TFieldType::ftFloat:
-            return QVariant(d);
         default:
             break;
         }
-        return CellFromJson(QJsonValue(d), type);
+        const double d = integral ? double(whole) : Number();
+        switch (type) {
+        case TFieldType::ftSmallint:
+            if (d >= -32768 && d <= 32767) { row.emplaceBack(QVariant::fromValue(short(d))); return; }
+            break;
+        case TFieldType::ftInteger:
+            if (d >= -2147483648.0 && d <= 2147483647.0) { row.emplaceBack(int(d)); return; }
+            break;
+        case TFieldType::ftFloat:
+            row.emplaceBack(d);
+            return;
+        default:
+            break;
+        }
+        row.emplaceBack(CellFromJson(QJsonValue(d), type));
+    }
+
+    // Dates repeat down a column: each distinct text of a kind becomes a
+    // local date-time once per packet, looked up by its bytes in the packet.
+    QVariant DateCell(TFieldType type) {
+        const char* start = p + 1;
+        const char* end = start;
+        while (end < e && *end != '"' && *end != '\\') ++end;
+        if (end >= e || *end != '"') return CellFromJson(QJsonValue(String()), type);  // escapes: the general way
+        p = end + 1;
+        auto& cache = FDates[type == TFieldType::ftDate ? 0 : type == TFieldType::ftTime ? 1 : 2];
+        const std::string_view key(start, size_t(end - start));
+        auto it = cache.find(key);
+        if (it != cache.end()) return it->second;
+        QVariant v = CellFromJson(QJsonValue(QString::fromUtf8(start, end - start)), type);
+        if (cache.size() < 65536) cache.emplace(key, v);
+        return v;
+    }
+
+    // A number without fraction or exponent that fits 64 bits; false (and
+    // nothing read) for any other number.
+    bool Integer(qint64& out) {
+        const char* q = p;
+        const bool negative = q < e && *q == '-';
+        if (negative) ++q;
+        const char* digits = q;
+        quint64 v = 0;
+        while (q < e && *q >= '0' && *q <= '9' && q - digits < 18) v = v * 10 + quint64(*q++ - '0');
+        if (q == digits || (q < e && ((*q >= '0' && *q <= '9') || *q == '.' || *q == 'e' || *q == 'E'))) return false;
+        out = negative ? -qint64(v) : qint64(v);
+        p = q;
+        return true;
     }
 
     // The JSON value in [a, b) as a document value (fields, tagged cells).
@@ -320,7 +384,9 @@ private:
         return doc.array().at(0);
     }
 
-    QHash<QString, QVariant> FDates;
+    // The date kinds' caches, keyed by views into the packet's text, which
+    // outlives the reader.
+    std::unordered_map<std::string_view, QVariant> FDates[3];
     char Peek() const { return p < e ? *p : '\0'; }
     void Ws() {
         while (p < e && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
@@ -392,22 +458,41 @@ private:
         return out;
     }
 
+    // Skips a string, p on its opening quote: memchr to each quote, which
+    // ends the string unless an odd run of backslashes stands before it.
+    void SkipString() {
+        const char* q = p + 1;
+        for (;;) {
+            q = static_cast<const char*>(std::memchr(q, '"', size_t(e - q)));
+            if (!q) Fail("unterminated string");
+            const char* b = q;
+            while (b > p + 1 && b[-1] == '\\') --b;
+            if ((q - b) % 2 == 0) break;
+            ++q;
+        }
+        p = q + 1;
+    }
+
     void SkipValue() {
         const char c = Peek();
         if (c == '"') {
-            ++p;
-            while (p < e && *p != '"') p += (*p == '\\') ? 2 : 1;
-            Expect('"');
+            SkipString();
         } else if (c == '{' || c == '[') {
+            // Only quotes and brackets matter between the ends.
+            static const auto kStops = [] {
+                std::array<bool, 256> t{};
+                for (unsigned char s : {'"', '[', ']', '{', '}'}) t[s] = true;
+                return t;
+            }();
             int depth = 0;
             while (p < e) {
+                while (p < e && !kStops[static_cast<unsigned char>(*p)]) ++p;
+                if (p >= e) break;
                 const char d = *p;
-                if (d == '"') { SkipValue(); continue; }
+                if (d == '"') { SkipString(); continue; }
                 ++p;
                 if (d == '{' || d == '[') ++depth;
-                else if (d == '}' || d == ']') {
-                    if (--depth == 0) return;
-                }
+                else if (--depth == 0) return;
             }
             Fail("unterminated value");
         } else {

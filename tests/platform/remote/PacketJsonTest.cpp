@@ -120,3 +120,20 @@ TEST(PacketJsonTest, ReadsTheServersTextForm) {
     };
     for (const char* b : broken) EXPECT_THROW(PacketFromJson(QByteArray(b)), EConvertError) << b;
 }
+
+// Rows before or after the fields read alike, brackets and escaped quotes
+// and backslashes inside strings included.
+TEST(PacketJsonTest, RowsReadAlikeBeforeOrAfterTheFields) {
+    const QByteArray fields = R"("fields":[{"name":"A","type":"ftString","size":9},{"name":"B","type":"ftInteger"}])";
+    const QByteArray rows = R"("rows":[["x\\",1],["\"[{",-2],["]}\\\"",3]])";
+    for (const QByteArray& text : {"{" + fields + "," + rows + "}", "{" + rows + "," + fields + "}"}) {
+        SCOPED_TRACE(text.toStdString());
+        const TDataPacket p = PacketFromJson(text);
+        ASSERT_EQ(p.rows.size(), 3u);
+        EXPECT_EQ(p.rows[0][0].toString(), "x\\");
+        EXPECT_EQ(p.rows[1][0].toString(), "\"[{");
+        EXPECT_EQ(p.rows[2][0].toString(), "]}\\\"");
+        EXPECT_EQ(p.rows[1][1], QVariant(-2));
+        EXPECT_EQ(p.rows[2][1], QVariant(3));
+    }
+}
