@@ -3,7 +3,9 @@
 // at either path. Documents are filed into a recording document system (the
 // request records of SoapPeer.h); SADDA and EnterOnline uploads write the log
 // rows the module reads back (GN_LGSAD, GN_LGENT) into the shared database;
-// the Orfeo operations answer XML rows in DESCRIPCION_SALIDA.
+// the Orfeo operations answer XML rows in DESCRIPCION_SALIDA: a new filing
+// writes its GN_RGORF row, a document filed into a filing its GN_LGORF row,
+// and the filings of a dependency are read from GN_RGORF.
 //
 //   integration_peer --port N [--controller-port M] --db FILE [--dms 2|3|4|5]
 //                    [--exit-on-stdin-eof]
@@ -19,6 +21,7 @@
 #include <QDateTime>
 #include <QUuid>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <atomic>
 
 using namespace SoapPeer;
@@ -83,6 +86,91 @@ QString Rows(const QString& root, const QList<QList<QPair<QString, QString>>>& r
     }
     w.writeEndElement();
     return out;
+}
+
+// A date of a search header: dd/MM/yyyy (the module's short date) or ISO.
+QDate SearchDate(const QString& text) {
+    const QString t = text.trimmed();
+    for (const char* f : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(t.left(10), QLatin1String(f));
+        if (d.isValid()) return d;
+    }
+    return QDate::fromString(t, Qt::ISODate);
+}
+
+// A header text for a column that takes no null.
+QString NotNull(const QString& s) {
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+QString Number(double v) {
+    return QString::number(v, 'f', 0);
+}
+
+// A new filing: the next number after those recorded, its case file and
+// identifier, and its GN_RGORF row with the request's classification.
+QString NewOrfeoFiling(TPeerSql& sql, const TRequest& r, const QString& now, std::atomic<int>& serial) {
+    QMutexLocker lock(&sql.Lock());
+    QSqlQuery q = sql.Exec(QStringLiteral("SELECT COALESCE(MAX(RAD_DOCU), 0) FROM GN_RGORF"));
+    q.next();
+    const double next = std::max(q.value(0).toDouble() + 1, double(serial++));
+    const QString radicado = Number(next);
+    const QString expediente = QStringLiteral("EXP-") + radicado;
+    auto integer = [&](const char* name) { return r.H(QString::fromLatin1(name)).toInt(); };
+    const double asociado = r.H("RADICADO").toDouble();
+    sql.Exec(QStringLiteral("INSERT INTO GN_RGORF (ACT_USUA, ACT_HORA, ACT_ESTA, CAS_CONT, ADJ_GUID, COD_EMPR, RAD_DOCU, RAD_ASUN,"
+                            " EXP_DOCU, IDE_RESP, TIP_DOCU, SER_ORFE, SUB_ORFE, DEP_ORFE, CON_ORFE, PAI_ORFE, DTO_ORFE, MPI_ORFE,"
+                            " FEC_TRAN, CUE_NTAI, RAD_ASOC) VALUES (?, ?, 'A', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {NotNull(r.H("USUARIO").left(8)), now, integer("FLUJO"), r.H("GUID").left(36), integer("EMPRESA"), next,
+              NotNull(r.H("ASUNTO").left(255)), expediente, r.H("DOCUMENTO").toDouble(), integer("TIPO"), integer("SERIE"),
+              integer("SUBSERIE"), integer("DEPENDENCIA"), integer("CONTINENTE"), integer("PAIS"), integer("DEPARTAMENTO"),
+              integer("MUNICIPIO"), now, r.H("CUENTA").left(100), asociado > 0 ? QVariant(asociado) : QVariant()});
+    return Rows(QStringLiteral("Radicados"), {{{"Radicado", radicado},
+                                               {"Expediente", expediente},
+                                               {"Identificador", QStringLiteral("ORF-") + radicado}}});
+}
+
+// A document filed into an existing filing: its GN_LGORF row (the module
+// copies the filing's classification into it afterwards).
+QString FileInOrfeo(TPeerSql& sql, const TRequest& r, const QString& now) {
+    QMutexLocker lock(&sql.Lock());
+    const int empresa = r.H("EMPRESA").toInt();
+    const double radicado = r.H("RADICADO").toDouble();
+    QSqlQuery q = sql.Exec(QStringLiteral("SELECT COALESCE(MAX(RMT_LOGE), 0) + 1,"
+                                          " (SELECT COUNT(*) + 1 FROM GN_LGORF WHERE RAD_DOCU = ?) FROM GN_LGORF WHERE COD_EMPR = ?"),
+                           {radicado, empresa});
+    q.next();
+    const int id = q.value(0).toInt();
+    const QString identificador = QStringLiteral("ORF-%1-%2").arg(Number(radicado)).arg(q.value(1).toInt());
+    sql.Exec(QStringLiteral("INSERT INTO GN_LGORF (COD_EMPR, RMT_LOGE, RAD_DOCU, EXP_DOCU, IDE_ORFE, ADJ_GUID, NOM_FILE, IDE_RESP,"
+                            " COD_USUA, FEC_TRAN, ACT_USUA, ACT_HORA, ACT_ESTA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'A')"),
+             {empresa, id, radicado, r.H("EXPEDIENTE").left(20), identificador, r.H("GUID").left(36), r.H("NOMBRE").left(255),
+              r.H("IDENTIFICACION").toDouble(), r.H("USUARIO").left(8), now, r.H("USUARIO").left(8), now});
+    return Rows(QStringLiteral("Radicados"), {{{"Radicado", r.H("RADICADO")},
+                                               {"Expediente", r.H("EXPEDIENTE")},
+                                               {"Identificador", identificador}}});
+}
+
+// The filings of a dependency recorded in GN_RGORF from the start to the end
+// date (either may be empty: no bound).
+QString FilingsOfDependency(TPeerSql& sql, const TRequest& r) {
+    const QDate from = SearchDate(r.H("INICIO")), to = SearchDate(r.H("FINAL"));
+    QMutexLocker lock(&sql.Lock());
+    QSqlQuery q = sql.Exec(QStringLiteral("SELECT RAD_DOCU, RAD_ASUN, FEC_TRAN FROM GN_RGORF WHERE DEP_ORFE = ?"
+                                          " AND (? IS NULL OR date(FEC_TRAN) >= ?) AND (? IS NULL OR date(FEC_TRAN) <= ?)"
+                                          " ORDER BY FEC_TRAN, RAD_DOCU"),
+                           {r.H("DEPENDENCIA").toInt(), from.isValid() ? QVariant(from.toString(Qt::ISODate)) : QVariant(),
+                            from.isValid() ? QVariant(from.toString(Qt::ISODate)) : QVariant(),
+                            to.isValid() ? QVariant(to.toString(Qt::ISODate)) : QVariant(),
+                            to.isValid() ? QVariant(to.toString(Qt::ISODate)) : QVariant()});
+    QList<QList<QPair<QString, QString>>> rows;
+    while (q.next()) {
+        const QDateTime when = QDateTime::fromString(q.value(2).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        rows.append({{"Radicado", Number(q.value(0).toDouble())},
+                     {"Asunto", q.value(1).toString()},
+                     {"Fecha", when.isValid() ? when.toString(QStringLiteral("dd/MM/yyyy")) : q.value(2).toString()}});
+    }
+    return Rows(QStringLiteral("Radicados"), rows);
 }
 
 const char* kLogTables =
@@ -160,10 +248,12 @@ int main(int argc, char** argv) {
                           refused ? QVariant() : QVariant(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()), now,
                           r.H("TRANSACTION").left(36), r.H("USUARIO").left(8), now});
                 a.Text = QStringLiteral("Documento enviado a la cola de EnterOnline");
-            } else if (names == kOrfeo || names == kOrfeoSerial) {
-                const QString radicado = names == kOrfeoSerial ? r.H("RADICADO") : QString::number(serial++);
+            } else if (names == kOrfeoSerial) {
+                a.Text = FileInOrfeo(sql, r, now);
+            } else if (names == kOrfeo) {
+                const QString radicado = QString::number(serial++);
                 a.Text = Rows(QStringLiteral("Radicados"), {{{"Radicado", radicado},
-                                                             {"Expediente", names == kOrfeoSerial ? r.H("EXPEDIENTE") : QStringLiteral("EXP-") + radicado},
+                                                             {"Expediente", QStringLiteral("EXP-") + radicado},
                                                              {"Identificador", QStringLiteral("ORF-") + radicado + QStringLiteral("-1")}}});
             } else if (names == kDocuWare) {
                 a.Text = QStringLiteral("Documento almacenado en DocuWare");
@@ -171,11 +261,10 @@ int main(int argc, char** argv) {
                 a.Text = QStringLiteral("Documento recibido");
             }
         } else if (op == QLatin1String("GetInfoSerialToUploadFile")) {
-            const QString radicado = QString::number(serial++);
-            a.Text = Rows(QStringLiteral("Radicados"), {{{"Radicado", radicado},
-                                                         {"Expediente", QStringLiteral("EXP-") + radicado},
-                                                         {"Identificador", QStringLiteral("ORF-") + radicado}}});
-        } else if (op == QLatin1String("ViewListSerialsByDependency") || op == QLatin1String("ViewListSerialsBySerie")) {
+            a.Text = NewOrfeoFiling(sql, r, now, serial);
+        } else if (op == QLatin1String("ViewListSerialsByDependency")) {
+            a.Text = FilingsOfDependency(sql, r);
+        } else if (op == QLatin1String("ViewListSerialsBySerie")) {
             a.Text = Rows(QStringLiteral("Radicados"),
                           {{{"Radicado", "20240000101"}, {"Asunto", "Contrato laboral & anexos <2024>"}, {"Fecha", r.H("INICIO")}},
                            {{"Radicado", "20240000102"}, {"Asunto", "Afiliación"}, {"Fecha", r.H("FINAL")}}});

@@ -3,6 +3,9 @@
 #include "HTTPRIOControllerLibrary.h"
 #include "SoapPeers.h"
 
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -115,27 +118,94 @@ TEST_F(SoapPeersCheck, StatusAnswersUseTheServicesOwnPrefixes) {
     EXPECT_NE(r->body.find("xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\""), std::string::npos);
 }
 
+// A new filing is recorded in GN_RGORF, each document filed into it in
+// GN_LGORF, and the dependency's filings list it.
+TEST_F(SoapPeersCheck, OrfeoFilingsAreRecordedAndListed) {
+    HTTPRIOControllerLibrary::THTTPrioOrfeoClientObject c;
+    c.URLHTTPRIO = peers->ManagerUrl();
+    c.KEY().Empresa = 1;
+    c.KEY().Usuario = "ADMIN";
+    c.KEY().Identificacion = 1003;
+    c.KEY().Dependencia = 300;
+    c.KEY().Serie = 30;
+    c.KEY().SubSerie = 5;
+    c.KEY().Tipo = 6;
+    c.KEY().Asunto = "6_Acta_1003_Nunez Pardo Luis";
+    auto nuevo = c.GetInfoSerialToUploadFile();
+    ASSERT_EQ(nuevo->CODIGO_SALIDA(), 0) << nuevo->DESCRIPCION_SALIDA().toStdString();
+    QXmlStreamReader xml(nuevo->DESCRIPCION_SALIDA());
+    QString radicado, expediente;
+    while (xml.readNextStartElement() || !xml.atEnd()) {
+        if (xml.isStartElement() && xml.name() == QLatin1String("Radicado")) radicado = xml.readElementText();
+        if (xml.isStartElement() && xml.name() == QLatin1String("Expediente")) expediente = xml.readElementText();
+        if (xml.hasError()) break;
+    }
+    ASSERT_FALSE(radicado.isEmpty());
+
+    HTTPRIOControllerLibrary::THTTPrioOrfeoClientObject f;
+    f.URLHTTPRIO = peers->ManagerUrl();
+    f.SERIAL().Empresa = 1;
+    f.SERIAL().Radicado = radicado;
+    f.SERIAL().Expediente = expediente;
+    f.SERIAL().FileName = "acta.pdf";
+    f.SERIAL().Guid = "AAAAAAAA-0000-4000-8000-000000000001";
+    f.SERIAL().Identificacion = 1003;
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(f.LoadInSGDServerWithSerial(TByteDynArray("%PDF-1.4")).get()->CODIGO_SALIDA(), 0);
+    EXPECT_TRUE(f.SALIDA().DESCRIPCION_SALIDA().contains("ORF-" + radicado + "-2"));
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "orfeo-check");
+        db.setDatabaseName(peers->DbFile());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("SELECT COD_EMPR, RAD_ASUN, EXP_DOCU, IDE_RESP, DEP_ORFE, SER_ORFE, SUB_ORFE, TIP_DOCU FROM GN_RGORF"
+                           " WHERE RAD_DOCU = " + radicado));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(1).toString(), "6_Acta_1003_Nunez Pardo Luis");
+        EXPECT_EQ(q.value(2).toString(), expediente);
+        EXPECT_EQ(q.value(3).toDouble(), 1003.0);
+        EXPECT_EQ(QList<int>({q.value(4).toInt(), q.value(5).toInt(), q.value(6).toInt(), q.value(7).toInt()}),
+                  QList<int>({300, 30, 5, 6}));
+        ASSERT_TRUE(q.exec("SELECT COUNT(*), MIN(NOM_FILE), MIN(ADJ_GUID) FROM GN_LGORF WHERE RAD_DOCU = " + radicado));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 2);
+        EXPECT_EQ(q.value(1).toString(), "acta.pdf");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("orfeo-check");
+
+    HTTPRIOControllerLibrary::THTTPrioOrfeoBrowseObject b;
+    b.URLHTTPRIO = peers->ManagerUrl();
+    b.KEY().Dependencia = 300;
+    b.KEY().Inicio = QDate::currentDate().toString("dd/MM/yyyy");
+    b.KEY().Fin = b.KEY().Inicio;
+    EXPECT_TRUE(b.ViewListSerialsByDependency()->DESCRIPCION_SALIDA().contains("<Radicado>" + radicado + "</Radicado>"));
+    b.KEY().Fin = QDate::currentDate().addDays(-1).toString("dd/MM/yyyy");
+    EXPECT_FALSE(b.ViewListSerialsByDependency()->DESCRIPCION_SALIDA().contains(radicado));
+}
+
 TEST_F(SoapPeersCheck, OrfeoAnswersAreXmlRowsInTheStatusText) {
     HTTPRIOControllerLibrary::THTTPrioOrfeoBrowseObject f;
     f.URLHTTPRIO = peers->ManagerUrl();
-    f.KEY().Inicio = "01/01/2024";
-    f.KEY().Fin = "31/12/2024";
+    f.KEY().Dependencia = 100;
+    f.KEY().Inicio = "01/05/2025";
+    f.KEY().Fin = "31/05/2025";
     auto r = f.ViewListSerialsByDependency();
     ASSERT_EQ(r->CODIGO_SALIDA(), 0) << r->DESCRIPCION_SALIDA().toStdString();
     QXmlStreamReader xml(r->DESCRIPCION_SALIDA());
-    QStringList asuntos, fechas;
+    QStringList radicados, fechas;
     int rows = 0;
     ASSERT_TRUE(xml.readNextStartElement());  // the document element
     while (xml.readNextStartElement()) {      // one per row
         ++rows;
         while (xml.readNextStartElement()) {
-            if (xml.name() == QLatin1String("Asunto")) asuntos << xml.readElementText();
+            if (xml.name() == QLatin1String("Radicado")) radicados << xml.readElementText();
             else if (xml.name() == QLatin1String("Fecha")) fechas << xml.readElementText();
             else xml.skipCurrentElement();
         }
     }
     EXPECT_FALSE(xml.hasError());
-    EXPECT_EQ(rows, 2);
-    EXPECT_EQ(asuntos.value(0), QStringLiteral("Contrato laboral & anexos <2024>"));
-    EXPECT_EQ(fechas, (QStringList{"01/01/2024", "31/12/2024"}));
+    EXPECT_EQ(rows, 2) << "the seeded filings of the dependency in May";
+    EXPECT_EQ(radicados, (QStringList{"20250000101", "20250000102"}));
+    EXPECT_EQ(fechas, (QStringList{"06/05/2025", "20/05/2025"}));
 }
