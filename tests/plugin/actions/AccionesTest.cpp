@@ -5,10 +5,13 @@
 #include "Dialogs.h"
 #include "DocuWareData.h"
 #include "DtmVestrel.h"
+#include "DtmOrfeoData.h"
 #include "FrmDocumento.h"
+#include "FrmTransaccionOrfeo.h"
 #include "FrmVestrel.h"
 #include "FaultProxy.h"
 #include "HostSession.h"
+#include "RegistroDMS.h"
 #include "ServicePeers.h"
 #include "SoapPeers.h"
 #include "SoapTransport.h"
@@ -26,6 +29,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -709,6 +713,67 @@ TEST_F(AccionesTest, RequisitionSendRecordsTheControlRowOnlyWithAFilingNumber) {
         EXPECT_EQ(e.Message(), "Interface Documental(SGD) No Implementada..");
     }
     EXPECT_GT(Veces("GetInterfaceInstalledOnServer"), 0);
+}
+
+// The requisition send through the registered Orfeo wizard: the requisition
+// is recorded as filed only when one of its candidates' files reached Orfeo.
+TEST_F(AccionesTest, RequisitionThroughTheOrfeoWizardIsRecordedOnlyWhenAFileWasFiled) {
+    RegistrarFormasDMS();
+    struct SinRegistro {
+        ~SinRegistro() { RegistrarTransaccion(TFormaTransaccion::Orfeo, nullptr); }
+    } sinRegistro;
+    Cargar(3);
+    QStringList log;
+    r.OnRequest = [&](const TDialogRequest& q) {
+        auto* w = dynamic_cast<TFrmTransaccionOrfeo*>(q.form);
+        if (!w) return;
+        w->SpdBttnCreateRadicado->click();
+        TDataSet* d = DtmOrfeoData->SClntDtStGnRGorf;
+        for (auto [c, v] : {std::pair{"DEP_ORFE", 100}, {"SER_ORFE", 10}, {"SUB_ORFE", 1}, {"TIP_DOCU", 1}})
+            d->FieldByName(c)->SetAsInteger(v);
+        w->SpdBttnNextAdicional->click();
+        for (auto [c, v] : {std::pair{"CON_ORFE", 1}, {"PAI_ORFE", 170}, {"DTO_ORFE", 11}, {"MPI_ORFE", 1}})
+            d->FieldByName(c)->SetAsInteger(v);
+        w->SpdBttnNextBasicos->click();
+        log = w->MemoLog->toPlainText().split('\n');
+        w->BitBtn3->click();
+    };
+    auto filas = [&] { return sPeer->QueryValue("SELECT COUNT(*) FROM GN_RPUSG WHERE COD_REQS = 'RQ0001'").toInt(); };
+    struct Case {
+        bool conContenido;
+        int nuevas;
+    } cases[] = {{false, 0}, {true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.conContenido);
+        Guardar(3, 1, c.conContenido ? "%PDF-1.4 hoja de vida" : "");
+        Guardar(5, 1, c.conContenido ? "%PDF-1.4 entrevista" : "");
+        sPeer->ExecSql("UPDATE GN_ADJUN SET UPL_INTF = NULL WHERE COD_EMPR = 1 AND RAD_CONT IN (3, 5)");
+        form->TreeViewRequisicion->clear();
+        auto* g = new TTreeNode(1, TRecGnGrsel{"GS01", "Convocatoria"}, "grupo");
+        form->TreeViewRequisicion->addTopLevelItem(g);
+        auto* q = new TTreeNode(2, TRecSlReqpe{1, "GS01", "Convocatoria", "RQ0001", "AN01", "Analista de Nomina"}, "rq");
+        g->addChild(q);
+        q->addChild(new TTreeNode(3, TRecSlIncoa{1, "GS01", "RQ0001", "AN01", 5001}, "5001"));
+        form->TreeViewRequisicion->setCurrentItem(q);
+        const int antes = filas();
+        sSoap->Integration->Reset();
+        Responder(3);
+        form->CargarGestorDocumentalClick(form->CargarGestorDocumental);
+        EXPECT_EQ(filas() - antes, c.nuevas);
+        EXPECT_EQ(log.count(kExito), c.conContenido ? 2 : 0) << log.join('\n').toStdString();
+        EXPECT_EQ(Veces("LoadInSGDServerWithSerial"), c.conContenido ? 2 : 0);
+        EXPECT_EQ(Detalle(3, 1).value(1).toString(), c.conContenido ? "S" : "");
+        EXPECT_TRUE(log.contains("Procesando hoja_vida_5001.pdf"));
+        if (c.nuevas) {
+            const QString asunto = "ASUNTO=Requisición RQ0001 Analista de Nomina_1001_Juan Carlos Perez Rojas";
+            EXPECT_TRUE(TSoapPeer::HeaderOf(sSoap->Integration->LastRecord("GetInfoSerialToUploadFile")).contains(asunto));
+            double radicado = 0;
+            for (const QString& l : log)
+                if (l.startsWith("Radicado....")) radicado = l.mid(12).toDouble();
+            EXPECT_EQ(sPeer->QueryValue("SELECT RAD_DOCU FROM GN_RPUSG WHERE COD_REQS = 'RQ0001' ORDER BY ROWID DESC").toDouble(),
+                      radicado);
+        }
+    }
 }
 
 TEST_F(AccionesTest, DemoPathThroughThePersonTreeMenu) {

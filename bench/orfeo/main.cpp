@@ -1,0 +1,230 @@
+// A new Orfeo filing of many attachments through the filing wizard, against
+// the peers (application server, attachment store, integration service on
+// one database): from "Integración" to the log update, each attachment
+// fetched from the store, filed and marked as sent. The baseline does the
+// same new-filing request, store fetches and filing uploads with the SOAP
+// clients alone. The two alternate; the ratio printed last is the median of
+// the per-pair ratios (wizard over clients).
+//   bench_orfeo [--files N] [--kib N] [--pairs N]     (defaults 200, 1024, 3)
+#include "Dialogs.h"
+#include "DtmOrfeoData.h"
+#include "DtmVestrel.h"
+#include "FrmTransaccionOrfeo.h"
+#include "HTTPRIOControllerLibrary.h"
+#include "MTOMClientLibrary.h"
+#include "data/SClientDataSet.h"
+#include "data/SDCOMConnection.h"
+#include "forms/Session.h"
+#include "../common/Bench.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kPrimerGrupo = 300000;
+
+struct Peer {
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    int port = 0;
+    ~Peer() {
+        process->closeWriteChannel();
+        if (!process->waitForFinished(3000)) {
+            process->kill();
+            process->waitForFinished(3000);
+        }
+    }
+};
+
+std::unique_ptr<Peer> StartPeer(const QString& program, const QStringList& args) {
+    auto p = std::make_unique<Peer>();
+    p->process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->process->start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program,
+                      QStringList(args) << QStringLiteral("--exit-on-stdin-eof"));
+    if (!p->process->waitForStarted(5000)) return nullptr;
+    while (p->port == 0 && p->process->waitForReadyRead(15000)) {
+        while (p->process->canReadLine()) {
+            const QString line = QString::fromUtf8(p->process->readLine()).trimmed();
+            if (line.startsWith(QLatin1String("PORT ")) && p->port == 0) p->port = line.mid(5).toInt();
+        }
+    }
+    return p->port ? std::move(p) : nullptr;
+}
+
+// Attachment groups kPrimerGrupo.. of company 1, one file each, owned by the
+// employee 1001, with `bytes` in the store.
+void Llenar(const QString& file, int files, const QByteArray& bytes) {
+    bench::FillDatabase(file, [&](QSqlDatabase& db) {
+        QSqlQuery r(db), a(db), c(db);
+        r.prepare(QStringLiteral("INSERT INTO GN_RADJU (COD_EMPR, RAD_CONT, RAD_TABL, PRO_CODI, RAD_LLAV, ADJ_GUID) "
+                                 "VALUES (1, ?, 'BI_EMPLE', 'NMEMPLE', '1_1001', NULL)"));
+        a.prepare(QStringLiteral("INSERT INTO GN_ADJUN (COD_EMPR, RAD_CONT, ADJ_CONT, ADJ_NOMB, ADJ_GUID, TIP_DOCU) "
+                                 "VALUES (1, ?, 1, ?, ?, 2)"));
+        c.prepare(QStringLiteral("INSERT INTO GN_ADJFI (COD_EMPR, RAD_CONT, ADJ_CONT, ADJ_GUID, ADJ_FILE) VALUES (1, ?, 1, ?, ?)"));
+        for (int n = 0; n < files; ++n) {
+            const int rad = kPrimerGrupo + n;
+            const QString guid = QStringLiteral("C0000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+            r.addBindValue(rad);
+            a.addBindValue(rad);
+            a.addBindValue(QStringLiteral("anexo_%1.pdf").arg(n));
+            a.addBindValue(guid);
+            c.addBindValue(rad);
+            c.addBindValue(guid);
+            c.addBindValue(bytes);
+            bench::CheckInsert(r.exec() && a.exec() && c.exec(), r.lastError().text() + a.lastError().text() + c.lastError().text());
+        }
+    });
+}
+
+struct Servicios {
+    QString store, controller;
+};
+
+// One filing through the wizard: "Crear Radicado", the classification, the
+// two "Integración" steps and "&Salir". Answers the number of documents the
+// log reports as filed.
+int ConAsistente(const Servicios& s, TDCOMConnection* conn, int files) {
+    auto modulo = std::make_unique<TDtmOrfeoData>(nullptr);
+    DtmOrfeoData = modulo.get();
+    modulo->SetRemoteServer(conn);
+    auto forma = std::make_unique<TFrmTransaccionOrfeo>(nullptr);
+    forma->AdoptarModulo(std::move(modulo));
+    forma->OpenDataForIntegration(1);
+    forma->LimpiarListaArchivos();
+    for (int n = 0; n < files; ++n) {
+        QVariantList a{QStringLiteral("BI_EMPLE"), 1, kPrimerGrupo + n, 1, QStringLiteral("anexo_%1.pdf").arg(n),
+                       QStringLiteral("C0000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')), QStringLiteral("ADMIN"), 1001.0};
+        forma->AdicionarAdjunto(a);
+    }
+    forma->FURLHTTPRIO = s.controller;
+    forma->FURLMTOM = s.store;
+    forma->FBoPROXY = true;
+    forma->FEMPRESA = 1;
+    forma->FUSUARIO = QStringLiteral("ADMIN");
+    forma->FRESPONSABLE = 1001;
+    TFrmTransaccionOrfeo* f = forma.get();
+    TDialogService::Instance().SetResponder([f](const TDialogRequest& q) {
+        if (q.form != f) return TDialogAnswer{};
+        f->SpdBttnCreateRadicado->click();
+        TDataSet* r = DtmOrfeoData->SClntDtStGnRGorf;
+        for (const char* c : {"DEP_ORFE", "SER_ORFE", "SUB_ORFE", "TIP_DOCU", "CON_ORFE", "PAI_ORFE", "DTO_ORFE", "MPI_ORFE"})
+            r->FieldByName(QString::fromLatin1(c))->SetAsInteger(1);
+        f->SpdBttnNextAdicional->click();
+        f->SpdBttnNextBasicos->click();
+        f->BitBtn3->click();
+        return TDialogAnswer{};
+    });
+    forma->ShowModal();
+    TDialogService::Instance().SetResponder([](const TDialogRequest&) { return TDialogAnswer{}; });
+    return int(forma->MemoLog->toPlainText().count(QStringLiteral("Anexo almacenado en Orfeo")));
+}
+
+// The same work with the clients alone: the new-filing request, then per
+// attachment the store fetch and the filing upload.
+int ConClientes(const Servicios& s, int files) {
+    HTTPRIOControllerLibrary::THTTPrioOrfeoClientObject solicitud;
+    solicitud.UsaProxy = true;
+    solicitud.URLHTTPRIO = s.controller;
+    solicitud.KEY().Empresa = 1;
+    solicitud.KEY().Usuario = QStringLiteral("ADMIN");
+    solicitud.KEY().Identificacion = 1001;
+    const auto radicado = solicitud.GetInfoSerialToUploadFile();
+    if (radicado->CODIGO_SALIDA() != 0) return 0;
+    int archivados = 0;
+    for (int n = 0; n < files; ++n) {
+        MTOMClientLibrary::TMTOMDBStoreNativeObject almacen;
+        almacen.URL = s.store;
+        almacen.INFO().EMPRESA = 1;
+        almacen.INFO().KEY = kPrimerGrupo + n;
+        almacen.INFO().CURRENT = 1;
+        const TByteDynArray bytes = almacen.GetFileFromNativeStorage();
+        HTTPRIOControllerLibrary::THTTPrioOrfeoClientObject cliente;
+        cliente.UsaProxy = true;
+        cliente.URLHTTPRIO = s.controller;
+        auto& k = cliente.SERIAL();
+        k.Radicado = QStringLiteral("1");
+        k.Expediente = QStringLiteral("EXP-1");
+        k.Empresa = 1;
+        k.Guid = QStringLiteral("C0000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+        k.FileName = QStringLiteral("anexo_%1.pdf").arg(n);
+        k.Usuario = QStringLiteral("ADMIN");
+        k.Identificacion = 1001;
+        if (cliente.LoadInSGDServerWithSerial(bytes)->CODIGO_SALIDA() == 0) ++archivados;
+    }
+    return archivados;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int files = std::max(1, bench::IntOption(app.arguments(), "--files", 200));
+    const int kib = std::max(1, bench::IntOption(app.arguments(), "--kib", 1024));
+    const int pairs = std::max(1, bench::IntOption(app.arguments(), "--pairs", 3));
+    QTemporaryDir dir;
+    qputenv("VESTREL_ROOT", dir.path().toUtf8());
+    qputenv("VESTREL_SIBLING_LOG", dir.filePath(QStringLiteral("siblings.log")).toUtf8());
+    const QString dbFile = dir.filePath(QStringLiteral("vestrel.db"));
+    QByteArray bytes(qsizetype(kib) * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(QRandomGenerator::global()->generate() & 0xff);
+    Llenar(dbFile, files, bytes);
+
+    QProcess appserver;
+    if (!bench::StartAppServerPeer(appserver, dbFile, dir.path())) return 2;
+    auto store = StartPeer(QStringLiteral("store_peer"), {"--port", "0", "--db", dbFile});
+    auto integration = StartPeer(QStringLiteral("integration_peer"),
+                                 {"--port", "0", "--controller-port", "0", "--db", dbFile, "--dms", "3"});
+    if (!store || !integration) {
+        std::fprintf(stderr, "the SOAP peers did not start\n");
+        return 2;
+    }
+    // The controller port is the second one the integration peer prints.
+    int controllerPort = 0;
+    while (controllerPort == 0 && integration->process->waitForReadyRead(5000))
+        while (integration->process->canReadLine()) {
+            const QString line = QString::fromUtf8(integration->process->readLine()).trimmed();
+            if (line.startsWith(QLatin1String("PORT "))) controllerPort = line.mid(5).toInt();
+        }
+    if (controllerPort == 0) controllerPort = integration->port;
+    const Servicios s{QStringLiteral("http://127.0.0.1:%1/SMTOMServiceManager.svc").arg(store->port),
+                      QStringLiteral("http://127.0.0.1:%1/SHTTPRIOServiceController.svc").arg(controllerPort)};
+
+    TDialogService::Instance().SetResponder([](const TDialogRequest&) { return TDialogAnswer{}; });
+    gStProtocolo = QStringLiteral("DCOM");
+    gStServidor = QStringLiteral("127.0.0.1");
+    gStUsuario = QStringLiteral("ADMIN");
+    Application.Tag = 1;
+    SDCOMConnection conn(nullptr, QStringLiteral("DCOMCnction"));
+    conn.SetServerName(QStringLiteral("KVestrel.KVestrelDmr"));
+    conn.SetConnected(true);
+    DtmVestrel = new TDtmVestrel(nullptr);
+    DtmVestrel->SetRemoteServer(&conn);
+
+    int archivados = 0, subidos = 0;
+    bench::TPairs pares;
+    const qint64 memoria = bench::NetPeakKiB([&] {
+        pares = bench::Alternate(
+            pairs, [&] { subidos = ConClientes(s, files); }, [&] { archivados = ConAsistente(s, &conn, files); });
+    });
+    delete DtmVestrel;
+    DtmVestrel = nullptr;
+    if (archivados != files || subidos != files) {
+        std::fprintf(stderr, "the wizard filed %d, the clients %d of %d\n", archivados, subidos, files);
+        return 3;
+    }
+    for (size_t i = 0; i < pares.baseline.size(); ++i)
+        std::printf("pair %zu: clients %.0f ms, wizard %.0f ms\n", i + 1, pares.baseline[i], pares.measured[i]);
+    std::printf("%d attachments of %d KiB; peak memory above the start: %.1f MiB\n", files, kib, double(memoria) / 1024.0);
+    appserver.kill();
+    appserver.waitForFinished(3000);
+    bench::PrintRatio("orfeo_filing", pares.Ratios(), 1.5);
+    return 0;
+}
