@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace bench {
@@ -127,6 +128,37 @@ inline void CheckInsert(bool ok, const QString& error) {
     if (ok) return;
     std::fprintf(stderr, "insert failed: %s\n", qPrintable(error));
     std::exit(2);
+}
+
+// A peer program started beside this one; it ends when its input closes
+// (or is killed after three seconds) as the object goes.
+struct TPeer {
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    int port = 0;  // the first port it announced
+    ~TPeer() {
+        process->closeWriteChannel();
+        if (!process->waitForFinished(3000)) {
+            process->kill();
+            process->waitForFinished(3000);
+        }
+    }
+};
+
+// Starts a SOAP peer (next to this program) and waits for its first
+// "PORT n" line; null when it does not announce one.
+inline std::unique_ptr<TPeer> StartPeer(const QString& program, const QStringList& args) {
+    auto p = std::make_unique<TPeer>();
+    p->process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->process->start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program,
+                      QStringList(args) << QStringLiteral("--exit-on-stdin-eof"));
+    if (!p->process->waitForStarted(5000)) return nullptr;
+    while (p->port == 0 && p->process->waitForReadyRead(15000)) {
+        while (p->process->canReadLine()) {
+            const QString line = QString::fromUtf8(p->process->readLine()).trimmed();
+            if (line.startsWith(QLatin1String("PORT ")) && p->port == 0) p->port = line.mid(5).toInt();
+        }
+    }
+    return p->port ? std::move(p) : nullptr;
 }
 
 // Starts appserver_peer (next to this program) on the SQLite file and the root

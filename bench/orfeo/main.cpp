@@ -31,32 +31,7 @@ namespace {
 
 constexpr int kPrimerGrupo = 300000;
 
-struct Peer {
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    int port = 0;
-    ~Peer() {
-        process->closeWriteChannel();
-        if (!process->waitForFinished(3000)) {
-            process->kill();
-            process->waitForFinished(3000);
-        }
-    }
-};
-
-std::unique_ptr<Peer> StartPeer(const QString& program, const QStringList& args) {
-    auto p = std::make_unique<Peer>();
-    p->process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->process->start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program,
-                      QStringList(args) << QStringLiteral("--exit-on-stdin-eof"));
-    if (!p->process->waitForStarted(5000)) return nullptr;
-    while (p->port == 0 && p->process->waitForReadyRead(15000)) {
-        while (p->process->canReadLine()) {
-            const QString line = QString::fromUtf8(p->process->readLine()).trimmed();
-            if (line.startsWith(QLatin1String("PORT ")) && p->port == 0) p->port = line.mid(5).toInt();
-        }
-    }
-    return p->port ? std::move(p) : nullptr;
-}
+using bench::StartPeer;
 
 // Attachment groups kPrimerGrupo.. of company 1, one file each, owned by the
 // employee 1001, with `bytes` in the store.

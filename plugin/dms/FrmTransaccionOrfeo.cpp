@@ -66,6 +66,14 @@ QString TextoDe(TDataSet* ds, const QString& campo) {
 
 bool HayFilas(TDataSet* ds) { return ds && ds->Active() && !ds->IsEmpty(); }
 
+// An Orfeo client or browse object of one operation, on the wizard's
+// binding and address.
+template <class T>
+void Preparar(T& cliente, const ITransaccionDMS& t) {
+    cliente.UsaProxy = t.FBoPROXY;
+    cliente.URLHTTPRIO = t.FURLHTTPRIO;
+}
+
 // Runs a browse step; what it raises reaches the caller as a plain error
 // with the same message.
 template <class F>
@@ -738,8 +746,7 @@ void TFrmTransaccionOrfeo::SpdBttnBrowseRadicadosClick() {
         const QString inicio = ymd(StrToDate(EdtFecInic->text()));
         const QString fin = ymd(StrToDate(EdtFecFina->text()));
         HTTPRIOControllerLibrary::THTTPrioOrfeoBrowseObject browse;
-        browse.UsaProxy = FBoPROXY;
-        browse.URLHTTPRIO = FURLHTTPRIO;
+        Preparar(browse, *this);
         auto& k = browse.KEY();
         k.Dependencia = Campo(QStringLiteral("DEP_ORFE"))->AsInteger();
         k.TipoRadicado = 3;
@@ -760,8 +767,7 @@ void TFrmTransaccionOrfeo::SpdBttnNextRdicadoClick() {
     SetTabVisible(TbShtExpedientes, true);
     ConMismoMensaje([&] {
         HTTPRIOControllerLibrary::THTTPrioOrfeoBrowseObject browse;
-        browse.UsaProxy = FBoPROXY;
-        browse.URLHTTPRIO = FURLHTTPRIO;
+        Preparar(browse, *this);
         browse.SKEY().Radicado = StrToFloat(TextoDe(radicados, QStringLiteral("Radicado")));
         const auto salida = browse.GetInfoDocumentBySerie();
         if (salida->CODIGO_SALIDA() != 0) return;
@@ -774,8 +780,7 @@ bool TFrmTransaccionOrfeo::GetInfoExpedienteBySerial() {
     TDataSet* expedientes = DtmOrfeoData->SDtsExpedientes->DataSet();
     if (!HayFilas(DtmOrfeoData->SDtsRadicados->DataSet()) || !HayFilas(expedientes)) return false;
     HTTPRIOControllerLibrary::THTTPrioOrfeoBrowseObject browse;
-    browse.UsaProxy = FBoPROXY;
-    browse.URLHTTPRIO = FURLHTTPRIO;
+    Preparar(browse, *this);
     browse.SKEY().Expediente = TextoDe(expedientes, QStringLiteral("Expediente"));
     const auto salida = browse.GetInfoExpedienteBySerie();
     if (salida->CODIGO_SALIDA() != 0) return false;
@@ -839,8 +844,7 @@ void TFrmTransaccionOrfeo::SpdBttnNextBasicosClick() {
 bool TFrmTransaccionOrfeo::RequestSerialToUploadFile() {
     TCursorEspera cursor;
     HTTPRIOControllerLibrary::THTTPrioOrfeoClientObject cliente;
-    cliente.UsaProxy = FBoPROXY;
-    cliente.URLHTTPRIO = FURLHTTPRIO;
+    Preparar(cliente, *this);
 
     const double responsable = Campo(QStringLiteral("IDE_RESP"))->AsFloat();
     QString nombre, apellido, telefono, mail, direccion;
@@ -974,39 +978,29 @@ bool TFrmTransaccionOrfeo::SendFileToIntegrationService(TInfoFile& InfoFile, QVa
         return false;
     }
 
-    HTTPRIOControllerLibrary::THTTPrioOrfeoClientObject cliente;
-    cliente.UsaProxy = FBoPROXY;
-    cliente.URLHTTPRIO = FURLHTTPRIO;
-    auto& s = cliente.SERIAL();
-    s.Radicado = PDataIN.value(0).toString();
-    s.Expediente = PDataIN.value(1).toString();
-    s.Flujo = 0;
-    s.Empresa = InfoFile.CodEmpr;
-    s.Guid = InfoFile.AdjGUID;
-    s.FileName = InfoFile.AdjNomb;
-    s.Usuario = InfoFile.CodUsua;
-    s.Identificacion = InfoFile.CodEmpl;
-    s.Asunto = PDataIN.value(2).toString() + QLatin1Char('_') + InfoFile.AdjNomb + QLatin1Char('_') + FloatToStr(InfoFile.CodEmpl);
-    Log(LineaInicio());
-    Log(QStringLiteral("Radicado..") + s.Radicado);
-    Log(QStringLiteral("Expediente..") + s.Expediente);
-    Log(QStringLiteral("Identificador..") + s.Guid);
-    Log(QStringLiteral("Anexo..") + s.FileName);
-    Log(QStringLiteral("Asunto..") + s.Asunto);
-    Log(LineaFin());
-
-    const auto salida = cliente.LoadInSGDServerWithSerial(bytes);
-    if (salida->CODIGO_SALIDA() != 0) {
-        Log(kProblemas + salida->DESCRIPCION_SALIDA());
-        return false;
-    }
-    const bool registrado =
-        InfoFile.LBoGUID ? DtmVestrel->UpdateStatusGuidOnDetailTable(InfoFile.AdjGUID)
-                         : DtmVestrel->UpdateStatusIdOnDetailTable(InfoFile.CodEmpr, InfoFile.RadCont, InfoFile.AdjCont, InfoFile.AdjGUID);
-    if (registrado) Log(kExito);
-    DtmOrfeoData->GetInfoFileUploadFromXML(salida->DESCRIPCION_SALIDA());
-    Log(kAnexoAlmacenado + TextoDe(DtmOrfeoData->CDSInfoFile(), QStringLiteral("Identificador")));
-    return true;
+    return Archivar(
+        PDataIN, bytes, kProblemas,
+        [&](IntegrationClientLibrary::T_ORFEO_SERIAL& s) {
+            s.Empresa = InfoFile.CodEmpr;
+            s.Guid = InfoFile.AdjGUID;
+            s.FileName = InfoFile.AdjNomb;
+            s.Usuario = InfoFile.CodUsua;
+            s.Identificacion = InfoFile.CodEmpl;
+            s.Asunto = PDataIN.value(2).toString() + QLatin1Char('_') + InfoFile.AdjNomb + QLatin1Char('_') +
+                       FloatToStr(InfoFile.CodEmpl);
+            Log(LineaInicio());
+            Log(QStringLiteral("Radicado..") + s.Radicado);
+            Log(QStringLiteral("Expediente..") + s.Expediente);
+            Log(QStringLiteral("Identificador..") + s.Guid);
+            Log(QStringLiteral("Anexo..") + s.FileName);
+            Log(QStringLiteral("Asunto..") + s.Asunto);
+            Log(LineaFin());
+        },
+        [&] {
+            return InfoFile.LBoGUID ? DtmVestrel->UpdateStatusGuidOnDetailTable(InfoFile.AdjGUID)
+                                    : DtmVestrel->UpdateStatusIdOnDetailTable(InfoFile.CodEmpr, InfoFile.RadCont,
+                                                                             InfoFile.AdjCont, InfoFile.AdjGUID);
+        });
 }
 
 bool TFrmTransaccionOrfeo::LoadFileToIntegrationService(QVariantList& PDataIN) {
@@ -1033,25 +1027,35 @@ bool TFrmTransaccionOrfeo::LoadFileToIntegrationService(QVariantList& PDataIN) {
     Log(QStringLiteral("Cargando anexo a Orfeo........."));
     guid = DtmVestrel->GetGuidFromDetailTableFromKey(FEMPRESA, d.LLAVE);
 
+    return Archivar(
+        PDataIN, bytes, kProblemasAnexo,
+        [&](IntegrationClientLibrary::T_ORFEO_SERIAL& s) {
+            s.Empresa = FEMPRESA;
+            s.Guid = guid;
+            s.FileName = archivo;
+            s.Usuario = FUSUARIO;
+            s.Identificacion = FRESPONSABLE;
+            s.Asunto = DBMemoAsunto->toPlainText() + QLatin1Char('_') + FFileName;
+        },
+        [&] { return DtmVestrel->UpdateStatusGuidOnDetailTable(guid); });
+}
+
+bool TFrmTransaccionOrfeo::Archivar(QVariantList& PDataIN, const TByteDynArray& bytes, const QString& rechazo,
+                                    const std::function<void(IntegrationClientLibrary::T_ORFEO_SERIAL&)>& llenar,
+                                    const std::function<bool()>& registrar) {
     HTTPRIOControllerLibrary::THTTPrioOrfeoClientObject cliente;
-    cliente.UsaProxy = FBoPROXY;
-    cliente.URLHTTPRIO = FURLHTTPRIO;
+    Preparar(cliente, *this);
     auto& s = cliente.SERIAL();
     s.Radicado = PDataIN.value(0).toString();
     s.Expediente = PDataIN.value(1).toString();
     s.Flujo = 0;
-    s.Empresa = FEMPRESA;
-    s.Guid = guid;
-    s.FileName = archivo;
-    s.Usuario = FUSUARIO;
-    s.Identificacion = FRESPONSABLE;
-    s.Asunto = DBMemoAsunto->toPlainText() + QLatin1Char('_') + FFileName;
+    llenar(s);
     const auto salida = cliente.LoadInSGDServerWithSerial(bytes);
     if (salida->CODIGO_SALIDA() != 0) {
-        Log(kProblemasAnexo + salida->DESCRIPCION_SALIDA());
+        Log(rechazo + salida->DESCRIPCION_SALIDA());
         return false;
     }
-    if (DtmVestrel->UpdateStatusGuidOnDetailTable(guid)) Log(kExito);
+    if (registrar()) Log(kExito);
     DtmOrfeoData->GetInfoFileUploadFromXML(salida->DESCRIPCION_SALIDA());
     Log(kAnexoAlmacenado + TextoDe(DtmOrfeoData->CDSInfoFile(), QStringLiteral("Identificador")));
     return true;

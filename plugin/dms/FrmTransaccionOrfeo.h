@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -198,6 +199,12 @@ private:
     // filing of PDataIN; FRADICADO gets `radicado` once one was filed.
     void EnviarDocumentos(QVariantList& PDataIN, double radicado);
     void LogRadicado(const QVariantList& PDataIN);
+    // Files the bytes into PDataIN's filing with the serial header `llenar`
+    // completes; a refusal is logged after `rechazo`. On success `registrar`
+    // records the file as sent and the identifier Orfeo gave is logged.
+    bool Archivar(QVariantList& PDataIN, const TByteDynArray& bytes, const QString& rechazo,
+                  const std::function<void(IntegrationClientLibrary::T_ORFEO_SERIAL&)>& llenar,
+                  const std::function<bool()>& registrar);
 
     std::unique_ptr<TDtmOrfeoData> FModulo;
 };

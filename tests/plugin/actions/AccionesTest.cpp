@@ -122,6 +122,16 @@ protected:
         else
             sSoap->Integration->Script("GetInterfaceInstalledOnServer", "code", respuesta);
     }
+    // The requisition RQ0001 with one candidate, current in its tree.
+    void Requisicion() {
+        form->TreeViewRequisicion->clear();
+        auto* g = new TTreeNode(1, TRecGnGrsel{"GS01", "Convocatoria"}, "grupo");
+        form->TreeViewRequisicion->addTopLevelItem(g);
+        auto* q = new TTreeNode(2, TRecSlReqpe{1, "GS01", "Convocatoria", "RQ0001", "AN01", "Analista de Nomina"}, "rq");
+        g->addChild(q);
+        q->addChild(new TTreeNode(3, TRecSlIncoa{1, "GS01", "RQ0001", "AN01", 5001}, "5001"));
+        form->TreeViewRequisicion->setCurrentItem(q);
+    }
     // The stored bytes of an attachment in the store's database.
     void Guardar(int rad, int adj, const QByteArray& bytes) {
         QSqlQuery q(soap);
@@ -651,15 +661,6 @@ TEST_F(AccionesTest, RequisitionSendRecordsTheControlRowOnlyWithAFilingNumber) {
         reg.tipos.push_back(t);
         return std::make_unique<TFormaFalsa>(reg);
     };
-    auto requisicion = [&] {
-        form->TreeViewRequisicion->clear();
-        auto* g = new TTreeNode(1, TRecGnGrsel{"GS01", "Convocatoria"}, "grupo");
-        form->TreeViewRequisicion->addTopLevelItem(g);
-        auto* q = new TTreeNode(2, TRecSlReqpe{1, "GS01", "Convocatoria", "RQ0001", "AN01", "Analista de Nomina"}, "rq");
-        g->addChild(q);
-        q->addChild(new TTreeNode(3, TRecSlIncoa{1, "GS01", "RQ0001", "AN01", 5001}, "5001"));
-        form->TreeViewRequisicion->setCurrentItem(q);
-    };
     auto filas = [&] { return sPeer->QueryValue("SELECT COUNT(*) FROM GN_RPUSG WHERE COD_REQS = 'RQ0001'").toInt(); };
     const int antes = filas();
     struct Case {
@@ -672,7 +673,7 @@ TEST_F(AccionesTest, RequisitionSendRecordsTheControlRowOnlyWithAFilingNumber) {
         reg = TFormaFalsa::Registro();
         reg.resultado = c.resultado;
         reg.radicado = c.radicado;
-        requisicion();
+        Requisicion();
         const int n0 = filas();
         sSoap->Integration->Reset();
         Responder(3);
@@ -703,7 +704,7 @@ TEST_F(AccionesTest, RequisitionSendRecordsTheControlRowOnlyWithAFilingNumber) {
     // Without the Orfeo form the send ends with the unavailable-interface
     // message, and the tabs are still rebuilt.
     FabricaTransacciones() = nullptr;
-    requisicion();
+    Requisicion();
     sSoap->Integration->Reset();
     Responder(3);
     try {
@@ -748,13 +749,7 @@ TEST_F(AccionesTest, RequisitionThroughTheOrfeoWizardIsRecordedOnlyWhenAFileWasF
         Guardar(3, 1, c.conContenido ? "%PDF-1.4 hoja de vida" : "");
         Guardar(5, 1, c.conContenido ? "%PDF-1.4 entrevista" : "");
         sPeer->ExecSql("UPDATE GN_ADJUN SET UPL_INTF = NULL WHERE COD_EMPR = 1 AND RAD_CONT IN (3, 5)");
-        form->TreeViewRequisicion->clear();
-        auto* g = new TTreeNode(1, TRecGnGrsel{"GS01", "Convocatoria"}, "grupo");
-        form->TreeViewRequisicion->addTopLevelItem(g);
-        auto* q = new TTreeNode(2, TRecSlReqpe{1, "GS01", "Convocatoria", "RQ0001", "AN01", "Analista de Nomina"}, "rq");
-        g->addChild(q);
-        q->addChild(new TTreeNode(3, TRecSlIncoa{1, "GS01", "RQ0001", "AN01", 5001}, "5001"));
-        form->TreeViewRequisicion->setCurrentItem(q);
+        Requisicion();
         const int antes = filas();
         sSoap->Integration->Reset();
         Responder(3);
