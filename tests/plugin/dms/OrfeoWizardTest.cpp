@@ -15,6 +15,7 @@
 #include "KsFecha.h"
 #include "ServicePeers.h"
 #include "UDateInfo.h"
+#include "UGNDLG.h"
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
 #include "data/SDataSource.h"
@@ -56,6 +57,7 @@ protected:
         r.OnRequest = [this](const TDialogRequest& q) {
             if (q.form && q.form == form.get() && enForma) enForma();
             else if (q.form && q.form == Captura && enLista) enLista();
+            else if (auto* qbe = dynamic_cast<TKQBE*>(q.form)) qbe->SpdBttnCancelar->click();
             else if (auto* c = dynamic_cast<TCorvaneDate*>(q.form)) {
                 c->MnthClndrCorvane->setSelectedDate(fechas.value(0));
                 if (!fechas.isEmpty()) fechas.removeFirst();
@@ -413,8 +415,6 @@ TEST_F(OrfeoWizardTest, ExistingFilingOfADependencyEndToEnd) {
     Encolar(2, 1, "cedula_1001.pdf", "D4A1B2C3-0003-4000-8000-000000000003");
     fechas = {QDate(2025, 5, 1), QDate(2025, 5, 31)};
     EXPECT_EQ(Mostrar([&] {
-                  EXPECT_TRUE(DtmOrfeoData->SClntDtStGnRGorf->CommandText().toUpper().contains("COD_EMPR = 1"));
-                  EXPECT_TRUE(DtmOrfeoData->SClntDtStGnRGorf->CommandText().contains("AND 1 = 0"));
                   form->SpdBttnUseRadicado->click();
                   EXPECT_TRUE(form->TabVisible(form->TbStRadicados));
                   EXPECT_FALSE(form->SpdBttnCreateRadicado->isEnabled());
@@ -478,6 +478,31 @@ TEST_F(OrfeoWizardTest, ExistingFilingOfADependencyEndToEnd) {
     EXPECT_EQ(log.value(1), "Radicado....20250000102");
     EXPECT_TRUE(log.contains(kExito));
     EXPECT_EQ(log.last(), "Actualizando Log:20250000102");
+}
+
+TEST_F(OrfeoWizardTest, QueryByExampleOffersOnlyTheTransfersCompany) {
+    sPeer->ExecSql("INSERT INTO GN_RGORF (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RAD_DOCU, RAD_ASUN, EXP_DOCU, IDE_RESP, DEP_ORFE, "
+                   "FEC_TRAN) VALUES ('ADMIN', '2025-05-07 10:00:00', 'A', 2, 20259990001, 'otra empresa', 'EXP-X', 2001, 100, "
+                   "'2025-05-07 10:00:00')");
+    struct Borrar {
+        ~Borrar() { sPeer->ExecSql("DELETE FROM GN_RGORF WHERE COD_EMPR = 2"); }
+    } borrar;
+    Mostrar([&] {
+        const QString inicial = DtmOrfeoData->SClntDtStGnRGorf->CommandText().toUpper();
+        EXPECT_TRUE(inicial.contains("COD_EMPR = 1")) << inicial.toStdString();
+        EXPECT_TRUE(inicial.contains("AND 1 = 0")) << inicial.toStdString();
+        form->SpdBttnUseRadicado->click();
+        // Every filing the local table holds for the company, none of another.
+        form->KSDBQbe->Kquery(QString());
+        QStringList radicados;
+        TDataSet* lista = DtmOrfeoData->SDtsRadicados->DataSet();
+        ASSERT_NE(lista, nullptr);
+        for (lista->First(); !lista->Eof(); lista->Next()) radicados << lista->FieldByName("Radicado")->AsString();
+        EXPECT_TRUE(radicados.contains("20250000101"));
+        EXPECT_FALSE(radicados.contains("20259990001"));
+        EXPECT_EQ(form->DBGrdRadicados->Model()->rowCount(), radicados.size());
+        form->BitBtnCancelar->click();
+    });
 }
 
 TEST_F(OrfeoWizardTest, ExistingFilingWithoutCaseFileDataAndANewDependency) {
