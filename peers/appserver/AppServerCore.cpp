@@ -9,9 +9,13 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <algorithm>
 
 namespace {
+
+const QString kSinSesion =
+    QStringLiteral("Sesión no válida: la llamada necesita una sesión iniciada en el servidor de aplicaciones");
 
 QJsonObject ErrorAnswer(const QString& cls, const QString& message) {
     QJsonObject e;
@@ -150,25 +154,39 @@ void TAppServerPeer::ScriptRaise(const QString& method, const QString& className
     else FRaise.insert(method.toUpper(), TServerError{className, message});
 }
 
-QJsonObject TAppServerPeer::HandleCall(const QJsonObject& request) {
+void TAppServerPeer::RequireSession(const QByteArray& session) {
+    auto it = FSessions.constFind(session);
+    if (session.isEmpty() || it == FSessions.constEnd())
+        throw TServerError{QStringLiteral("Exception"), kSinSesion};
+    FUser = *it;
+}
+
+QJsonObject TAppServerPeer::HandleCall(const QJsonObject& request, const QByteArray& session) {
     std::lock_guard<std::mutex> g(FLock);
     return Guard([&] {
         const QString method = request.value(QLatin1String("method")).toString();
+        const QString m = method.toUpper();
+        // What the session start sends before its login needs no session.
+        if (m != QLatin1String("SET_APPSERVER") && m != QLatin1String("PROGRAMLOGIN")) RequireSession(session);
         QVariantList args = JsonToVariantList(request.value(QLatin1String("args")));
         QJsonObject rec;
         rec.insert(QStringLiteral("args"), RecordedArgs(method, args));
         Record(method, rec);
+        FNewSession.clear();
         const QVariant result = Call(method, args);
         QJsonObject o;
         o.insert(QStringLiteral("result"), VariantToJson(result));
         o.insert(QStringLiteral("args"), VariantListToJson(args));
+        if (!FNewSession.isEmpty()) o.insert(QStringLiteral("session"), QString::fromLatin1(FNewSession));
+        FNewSession.clear();
         return o;
     });
 }
 
-QJsonObject TAppServerPeer::HandleRecords(const QJsonObject& request, QByteArray* packet) {
+QJsonObject TAppServerPeer::HandleRecords(const QJsonObject& request, const QByteArray& session, QByteArray* packet) {
     std::lock_guard<std::mutex> g(FLock);
     return Guard([&] {
+        RequireSession(session);
         const QString provider = request.value(QLatin1String("provider")).toString();
         const QString text = request.value(QLatin1String("commandText")).toString();
         const std::vector<TParamValue> params = ParamsFromJson(request.value(QLatin1String("params")));
@@ -182,9 +200,10 @@ QJsonObject TAppServerPeer::HandleRecords(const QJsonObject& request, QByteArray
     });
 }
 
-QJsonObject TAppServerPeer::HandleParams(const QJsonObject& request) {
+QJsonObject TAppServerPeer::HandleParams(const QJsonObject& request, const QByteArray& session) {
     std::lock_guard<std::mutex> g(FLock);
     return Guard([&] {
+        RequireSession(session);
         QJsonObject o;
         o.insert(QStringLiteral("params"),
                  ParamsToJson(GetParams(request.value(QLatin1String("provider")).toString(),
@@ -193,9 +212,10 @@ QJsonObject TAppServerPeer::HandleParams(const QJsonObject& request) {
     });
 }
 
-QJsonObject TAppServerPeer::HandleApply(const QJsonObject& request) {
+QJsonObject TAppServerPeer::HandleApply(const QJsonObject& request, const QByteArray& session) {
     std::lock_guard<std::mutex> g(FLock);
     return Guard([&] {
+        RequireSession(session);
         const QString provider = request.value(QLatin1String("provider")).toString();
         const TDelta delta = DeltaFromJson(request.value(QLatin1String("delta")).toObject());
         const int maxErrors = request.value(QLatin1String("maxErrors")).toInt(-1);
@@ -296,6 +316,14 @@ QVariant TAppServerPeer::ProgramLogin(QVariantList& args) {
             << QString::number(company) + type + perms << 0 << FSettings.shortDateFormat
             << QVariant::fromValue(short(0)) << false;
     FUser = u[0].toString();
+    // A new session: 128 random bits, for this user.
+    QByteArray token;
+    for (int i = 0; i < 4; ++i) {
+        const quint32 w = QRandomGenerator::system()->generate();
+        token += QByteArray::number(w, 16).rightJustified(8, '0');
+    }
+    FSessions.insert(token, FUser);
+    FNewSession = token;
     args[1] = results;
     args[2] = QString();
     return answer;

@@ -33,12 +33,16 @@ class TAppServerPeer {
 public:
     TAppServerPeer(sqlite3* db, TPeerSettings settings);
 
-    // Route handlers: a JSON request in, a JSON answer out. Errors come back
-    // as {"error":{"class","message"}}.
-    QJsonObject HandleCall(const QJsonObject& request);
-    QJsonObject HandleRecords(const QJsonObject& request, QByteArray* packet);  // packet written when no error
-    QJsonObject HandleParams(const QJsonObject& request);
-    QJsonObject HandleApply(const QJsonObject& request);
+    // Route handlers: a JSON request and the session token it carried in, a
+    // JSON answer out. Errors come back as {"error":{"class","message"}}.
+    // Every call needs the token of a session that ProgramLogin started,
+    // except Set_Appserver and ProgramLogin themselves; a successful login
+    // answers its new token in "session".
+    QJsonObject HandleCall(const QJsonObject& request, const QByteArray& session);
+    QJsonObject HandleRecords(const QJsonObject& request, const QByteArray& session,
+                              QByteArray* packet);  // packet written when no error
+    QJsonObject HandleParams(const QJsonObject& request, const QByteArray& session);
+    QJsonObject HandleApply(const QJsonObject& request, const QByteArray& session);
     QJsonObject Identity() const;
 
     // Test hooks.
@@ -55,12 +59,17 @@ public:
 
     // Session state the methods keep.
     int CurrentCompany() const { return FCompany; }
+    // The user of the session the current request belongs to.
+    const QString& SessionUser() const { return FUser; }
 
 private:
     QVariant ProgramLogin(QVariantList& args);
     QVariant EjecutarSQL(QVariantList& args);
     QVariant Generic(QVariantList& args);
     void Record(const QString& method, const QJsonObject& details);
+    // Raises the refusal unless the token belongs to a session; the
+    // session's user becomes the current one.
+    void RequireSession(const QByteArray& session);
 
     sqlite3* FDb;
     TPeerSettings FSettings;
@@ -70,6 +79,8 @@ private:
     QHash<QString, TServerError> FRaise;     // upper-case method -> error
     int FCompany = 0;
     QString FProtocol, FServer, FUser;
+    QHash<QByteArray, QString> FSessions;  // token -> user
+    QByteArray FNewSession;                // handed out by the login being answered
 };
 
 // Joins items in the platform's comma-text form: items holding blanks,

@@ -11,7 +11,9 @@
 //   POST /__login  {"user":"X","result":2}      scripted login answer (no result: back to the stored one)
 //   POST /__raise  {"method":"EjecutarSQL","class":"EDatabaseError","message":"..."}  (no class: clear)
 //   POST /__quit
-// Nothing of the arguments is printed: with --verbose only method names are.
+// Every route but /identity and the test hooks needs the session token that
+// ProgramLogin handed out (header X-Vestrel-Session); see AppServerCore.h.
+// Nothing of the arguments or tokens is printed: with --verbose only method names are.
 #include "Machine.h"
 #include "AppServerCore.h"
 #include "ClassRegistry.h"
@@ -38,6 +40,11 @@ const char* kNetProgId = "KVestrelBD.KVestrel";
 
 QJsonObject ParseBody(const httplib::Request& req) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+}
+
+// The session token a request carries (never printed).
+QByteArray Session(const httplib::Request& req) {
+    return QByteArray::fromStdString(req.get_header_value("X-Vestrel-Session"));
 }
 
 void Reply(httplib::Response& res, const QJsonObject& o) {
@@ -100,23 +107,23 @@ int main(int argc, char** argv) {
     svr.Post("/call", [&](const httplib::Request& req, httplib::Response& res) {
         const QJsonObject body = ParseBody(req);
         log(QStringLiteral("call ") + body.value(QLatin1String("method")).toString());
-        Reply(res, peer.HandleCall(body));
+        Reply(res, peer.HandleCall(body, Session(req)));
     });
     svr.Post("/records", [&](const httplib::Request& req, httplib::Response& res) {
         const QJsonObject body = ParseBody(req);
         log(QStringLiteral("records ") + body.value(QLatin1String("provider")).toString());
         QByteArray packet;
-        const QJsonObject err = peer.HandleRecords(body, &packet);
+        const QJsonObject err = peer.HandleRecords(body, Session(req), &packet);
         if (!err.isEmpty()) Reply(res, err);
         else res.set_content(packet.constData(), size_t(packet.size()), "application/json");
     });
     svr.Post("/params", [&](const httplib::Request& req, httplib::Response& res) {
-        Reply(res, peer.HandleParams(ParseBody(req)));
+        Reply(res, peer.HandleParams(ParseBody(req), Session(req)));
     });
     svr.Post("/apply", [&](const httplib::Request& req, httplib::Response& res) {
         const QJsonObject body = ParseBody(req);
         log(QStringLiteral("apply ") + body.value(QLatin1String("provider")).toString());
-        Reply(res, peer.HandleApply(body));
+        Reply(res, peer.HandleApply(body, Session(req)));
     });
     svr.Get("/__calls", [&](const httplib::Request&, httplib::Response& res) { Reply(res, peer.Calls()); });
     svr.Post("/__calls/clear", [&](const httplib::Request&, httplib::Response& res) {

@@ -34,7 +34,7 @@ size_t Collect(char* data, size_t size, size_t n, void* user) {
 }
 
 THttpResponse Perform(const QString& url, const QByteArray* body, const THttpTimeouts& t,
-                      const QByteArray& contentType) {
+                      const QByteArray& contentType, const QList<QByteArray>& extra) {
     GlobalInit();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> h(curl_easy_init(), &curl_easy_cleanup);
     if (!h) throw Exception(QStringLiteral("Cannot create an HTTP session"));
@@ -54,6 +54,7 @@ THttpResponse Perform(const QString& url, const QByteArray* body, const THttpTim
     if (body) {
         headers = curl_slist_append(headers, ct.constData());
         headers = curl_slist_append(headers, "Expect:");
+        for (const QByteArray& h : extra) headers = curl_slist_append(headers, h.constData());
         curl_easy_setopt(h.get(), CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(h.get(), CURLOPT_POST, 1L);
         curl_easy_setopt(h.get(), CURLOPT_POSTFIELDS, body->constData());
@@ -71,10 +72,10 @@ THttpResponse Perform(const QString& url, const QByteArray* body, const THttpTim
 }  // namespace
 
 THttpResponse HttpPost(const QString& url, const QByteArray& body, const THttpTimeouts& timeouts,
-                       const QByteArray& contentType) {
-    return Perform(url, &body, timeouts, contentType);
+                       const QByteArray& contentType, const QList<QByteArray>& headers) {
+    return Perform(url, &body, timeouts, contentType, headers);
 }
 
 THttpResponse HttpGet(const QString& url, const THttpTimeouts& timeouts) {
-    return Perform(url, nullptr, timeouts, {});
+    return Perform(url, nullptr, timeouts, {}, {});
 }

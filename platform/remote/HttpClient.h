@@ -2,6 +2,7 @@
 // A small synchronous HTTP client over libcurl for the loopback transport.
 // No proxy is ever used; a fresh handle serves each request.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Every request ends: a bound that is not positive means the default.
@@ -17,6 +18,7 @@ struct THttpResponse {
 
 // Raises Exception with curl's reason when the request cannot be completed
 // (the text names the address, never the body).
+// `headers`: further request header lines ("Name: value").
 THttpResponse HttpPost(const QString& url, const QByteArray& body, const THttpTimeouts& timeouts,
-                       const QByteArray& contentType = "application/json");
+                       const QByteArray& contentType = "application/json", const QList<QByteArray>& headers = {});
 THttpResponse HttpGet(const QString& url, const THttpTimeouts& timeouts);

@@ -7,7 +7,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUrl>
 #include <functional>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -29,7 +32,39 @@ const KnownClass kKnown[] = {
     {"EOleSysError", &Throw<EOleSysError>},     {"ERegistryException", &Throw<ERegistryException>},
 };
 
+struct TSessions {
+    std::mutex lock;
+    std::map<QString, QByteArray> tokens;
+};
+TSessions& Sessions() {
+    static TSessions s;
+    return s;
+}
+
+// One server answers under every loopback name of this machine.
+QString SessionKey(const QString& baseUrl) {
+    const QUrl u(baseUrl);
+    QString host = u.host().toLower();
+    if (host == QLatin1String("localhost") || host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1"))
+        host = QStringLiteral("127.0.0.1");
+    return host + QLatin1Char(':') + QString::number(u.port(80));
+}
+
 }  // namespace
+
+QByteArray AppServerSession(const QString& baseUrl) {
+    TSessions& s = Sessions();
+    std::lock_guard<std::mutex> g(s.lock);
+    auto it = s.tokens.find(SessionKey(baseUrl));
+    return it == s.tokens.end() ? QByteArray() : it->second;
+}
+
+void SetAppServerSession(const QString& baseUrl, const QByteArray& token) {
+    TSessions& s = Sessions();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (token.isEmpty()) s.tokens.erase(SessionKey(baseUrl));
+    else s.tokens[SessionKey(baseUrl)] = token;
+}
 
 void RaiseServerError(const QString& className, const QString& message) {
     for (const KnownClass& k : kKnown)
@@ -40,9 +75,16 @@ void RaiseServerError(const QString& className, const QString& message) {
 TRemoteAppServer::TRemoteAppServer(QString baseUrl, THttpTimeouts timeouts)
     : FBaseUrl(std::move(baseUrl)), FTimeouts(timeouts) {}
 
+THttpResponse TRemoteAppServer::Send(const QString& route, const QJsonObject& request) {
+    QList<QByteArray> headers;
+    const QByteArray token = AppServerSession(FBaseUrl);
+    if (!token.isEmpty()) headers << "X-Vestrel-Session: " + token;
+    return HttpPost(FBaseUrl + route, QJsonDocument(request).toJson(QJsonDocument::Compact), FTimeouts,
+                    "application/json", headers);
+}
+
 QByteArray TRemoteAppServer::PostRaw(const QString& route, const QJsonObject& request) {
-    const THttpResponse r =
-        HttpPost(FBaseUrl + route, QJsonDocument(request).toJson(QJsonDocument::Compact), FTimeouts);
+    const THttpResponse r = Send(route, request);
     // Errors are small objects that start with their key.
     if (r.status != 200 || r.body.startsWith("{\"error\"")) {
         Answer(r);
@@ -52,7 +94,7 @@ QByteArray TRemoteAppServer::PostRaw(const QString& route, const QJsonObject& re
 }
 
 QJsonObject TRemoteAppServer::Post(const QString& route, const QJsonObject& request) {
-    return Answer(HttpPost(FBaseUrl + route, QJsonDocument(request).toJson(QJsonDocument::Compact), FTimeouts));
+    return Answer(Send(route, request));
 }
 
 QJsonObject TRemoteAppServer::Answer(const THttpResponse& r) {
@@ -77,6 +119,10 @@ QVariant TRemoteAppServer::Call(const QString& method, QVariantList& args) {
     req.insert(QStringLiteral("method"), method);
     req.insert(QStringLiteral("args"), VariantListToJson(args));
     const QJsonObject ans = Post(QStringLiteral("/call"), req);
+    // Only the login hands out a session.
+    const QByteArray token = ans.value(QLatin1String("session")).toString().toLatin1();
+    if (!token.isEmpty() && method.compare(QLatin1String("ProgramLogin"), Qt::CaseInsensitive) == 0)
+        SetAppServerSession(FBaseUrl, token);
     if (ans.contains(QLatin1String("args"))) {
         QVariantList back = JsonToVariantList(ans.value(QLatin1String("args")));
         // By-reference arguments: the server's values replace ours one by one.

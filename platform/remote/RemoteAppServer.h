@@ -8,6 +8,12 @@
 //   POST /apply     {"provider","delta":{...},"maxErrors":n}  -> {"errors":[...]}
 // Any route may answer {"error":{"class":"EDatabaseError","message":"..."}},
 // which is raised here as that exception class.
+//
+// A successful ProgramLogin answers a session token besides its result
+// ("session"); it is kept for the server's address, for the whole process,
+// and every later request to that address carries it in the header
+// X-Vestrel-Session. The token is never written anywhere: not in the
+// arguments handed back, not in an error text.
 #include "HttpClient.h"
 #include "RemoteServer.h"
 
@@ -32,9 +38,15 @@ private:
     QJsonObject Post(const QString& route, const QJsonObject& request);
     QByteArray PostRaw(const QString& route, const QJsonObject& request);  // the body of a successful answer
     QJsonObject Answer(const THttpResponse& r);                            // raises the server's error
+    THttpResponse Send(const QString& route, const QJsonObject& request);
     QString FBaseUrl;
     THttpTimeouts FTimeouts;
 };
+
+// The session token kept for a server address (empty when none); setting an
+// empty token forgets it. The loopback names of this machine are one address.
+QByteArray AppServerSession(const QString& baseUrl);
+void SetAppServerSession(const QString& baseUrl, const QByteArray& token);
 
 // Raises the exception class named by the server (Exception, EDatabaseError,
 // EConvertError...; an unknown name raises Exception) with its message.

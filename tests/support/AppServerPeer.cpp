@@ -1,6 +1,7 @@
 #include <csignal>
 #include <sys/prctl.h>
 #include "AppServerPeer.h"
+#include "RemoteAppServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -57,6 +58,7 @@ TAppServerPeerProcess::TAppServerPeerProcess(const QString& templateDb, const QS
             const QByteArray line = FProcess->readLine().trimmed();
             if (line.startsWith("PORT ")) {
                 FPort = line.mid(5).toInt();
+                Login();
                 return;
             }
         }
@@ -74,6 +76,22 @@ TAppServerPeerProcess::~TAppServerPeerProcess() {
     else qunsetenv("VESTREL_ROOT");
 }
 
+void TAppServerPeerProcess::Login() {
+    // The request the module's session start sends; the platform keeps the
+    // session for the address, so every connection of the test carries it.
+    TRemoteAppServer server(BaseUrl(), THttpTimeouts{});
+    const QVariantList request{QString(), QStringLiteral("ADMIN"), QString(), QStringLiteral("D"), 1,
+                               QStringLiteral("KVestrel"), QStringLiteral("127.0.0.1"), QStringLiteral("DCOM")};
+    QVariantList args{QVariant(request), QVariant(QVariantList()), QVariant(QString())};
+    // A database without that user leaves the test without a session: its
+    // calls are then refused, which says why.
+    try {
+        server.Call(QStringLiteral("ProgramLogin"), args);
+    } catch (const std::exception&) {
+    }
+    ClearCalls();
+}
+
 QString TAppServerPeerProcess::BaseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(FPort); }
 
 QByteArray TAppServerPeerProcess::Http(const QByteArray& method, const QString& route, const QByteArray& body) {
@@ -81,6 +99,8 @@ QByteArray TAppServerPeerProcess::Http(const QByteArray& method, const QString& 
     s.connectToHost(QStringLiteral("127.0.0.1"), quint16(FPort));
     if (!s.waitForConnected(5000)) return {};
     QByteArray req = method + ' ' + route.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    const QByteArray session = AppServerSession(BaseUrl());
+    if (!session.isEmpty()) req += "X-Vestrel-Session: " + session + "\r\n";
     req += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     s.write(req);
     s.waitForBytesWritten(5000);

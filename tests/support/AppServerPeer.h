@@ -7,6 +7,8 @@
 //   TDCOMConnection c; c.SetServerName("KVestrel.KVestrelDmr"); c.Open();
 //   peer.Calls();                           // what the server received
 //
+// Once started, the fixture logs in as the module does (user ADMIN, company 1):
+// every connection of the test process to the peer carries that session.
 // The destructor stops the peer and restores VESTREL_ROOT.
 #include <QJsonArray>
 #include <QJsonObject>
@@ -32,6 +34,9 @@ public:
     QString BaseUrl() const;
     QString Root() const { return FRoot.path(); }
     QString DbFile() const { return FDbFile; }
+
+    // Logs in again (a fresh session for the process), the calls cleared.
+    void Login();
 
     // Test hooks of the peer.
     // Calls in arrival order: {"method", "args"} for late-bound methods (the

@@ -2,7 +2,10 @@
 #include "Variant.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include "HttpClient.h"
+#include "RemoteAppServer.h"
 
 namespace {
 
@@ -116,4 +119,80 @@ TEST_F(LoginTest, SessionMethods) {
     QVariantList generic{QVariantList{QString("NOEXISTE")}, QVariantList()};
     EXPECT_EQ(Server().Call("Generic", generic), QVariant(1));
     EXPECT_FALSE(generic[1].toList().value(0).toString().isEmpty());
+}
+
+// The session token: handed out by a successful login only, random, kept by
+// the platform and never shown; every call but the two the session start
+// sends before its login needs it.
+TEST_F(LoginTest, CallsNeedTheSessionThatTheLoginHandedOut) {
+    const QString url = peer.BaseUrl();
+    const QByteArray fixture = AppServerSession(url);
+    ASSERT_EQ(fixture.size(), 32);
+    EXPECT_TRUE(QByteArray::fromHex(fixture).toHex() == fixture.toLower()) << fixture.toStdString();
+
+    // A direct request that carries a given token (or none).
+    auto post = [&](const char* route, const QJsonObject& body, const QByteArray& token) {
+        QList<QByteArray> headers;
+        if (!token.isEmpty()) headers << "X-Vestrel-Session: " + token;
+        const THttpResponse r = HttpPost(url + route, QJsonDocument(body).toJson(), THttpTimeouts{}, "application/json", headers);
+        return QJsonDocument::fromJson(r.body).object();
+    };
+    const QJsonObject fecha{{"method", "BuscarFechaServidor"}, {"args", QJsonArray()}};
+    const QJsonObject lectura{{"provider", "SPrvdrGnInfoEmpty"}, {"params", QJsonArray()}, {"commandText", ""}};
+    const QJsonObject aplicar{{"provider", "SPrvdrGnInfoEmpty"}, {"delta", QJsonObject()}, {"maxErrors", 0}};
+    const QJsonObject parametros{{"provider", "SPrvdrGnInfoEmpty"}, {"commandText", ""}};
+    const QJsonObject sql{{"method", "EjecutarSQL"}, {"args", QJsonArray()}};
+    struct Case {
+        const char* label;
+        const char* route;
+        QJsonObject body;
+    } cases[] = {
+        {"late-bound method", "/call", fecha}, {"statement", "/call", sql},     {"provider read", "/records", lectura},
+        {"provider params", "/params", parametros}, {"apply", "/apply", aplicar},
+    };
+    const QString refused = "Sesión no válida: la llamada necesita una sesión iniciada en el servidor de aplicaciones";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const QByteArray& token : {QByteArray(), QByteArray("0123456789abcdef0123456789abcdef"), fixture.left(31)})
+            EXPECT_EQ(post(c.route, c.body, token)["error"].toObject()["message"].toString(), refused) << token.toStdString();
+        EXPECT_NE(post(c.route, c.body, fixture)["error"].toObject()["message"].toString(), refused);
+    }
+    // What the session start sends before its login stays open.
+    const QJsonObject set{{"method", "Set_Appserver"}, {"args", QJsonArray()}};
+    EXPECT_FALSE(post("/call", set, {}).contains("error"));
+
+    // Each login starts another session; a refused one starts none.
+    QVariantList res;
+    QString text;
+    ASSERT_EQ(Login(Request("CONSULTA"), &res, &text), 0);
+    const QByteArray second = AppServerSession(url);
+    EXPECT_EQ(second.size(), 32);
+    EXPECT_NE(second, fixture);
+    peer.ScriptLogin("CONSULTA", 1);
+    EXPECT_EQ(Login(Request("CONSULTA"), &res, &text), 1);
+    EXPECT_EQ(AppServerSession(url), second);
+    // The token is in no recorded call, no answer value and no error text.
+    const QByteArray calls = QJsonDocument(peer.Calls()).toJson();
+    EXPECT_FALSE(calls.contains(fixture) || calls.contains(second));
+    for (const QVariant& v : res) EXPECT_FALSE(v.toString().toLatin1().contains(second));
+}
+
+// The session's user is the peer's notion of who calls.
+TEST_F(LoginTest, TheSessionsUserIsWhoCalls) {
+    QVariantList res;
+    QString text;
+    const QString url = peer.BaseUrl();
+    const QByteArray admin = AppServerSession(url);
+    ASSERT_EQ(Login(Request("CONSULTA"), &res, &text), 0);
+    const QByteArray consulta = AppServerSession(url);
+    struct Case {
+        QByteArray token;
+        const char* user;
+    } cases[] = {{admin, "ADMIN"}, {consulta, "CONSULTA"}, {admin, "ADMIN"}};
+    for (const Case& c : cases) {
+        SetAppServerSession(url, c.token);
+        QVariantList args{QString("KVestrel")};
+        Server().Call("ActualizarSalidas", args);
+        EXPECT_EQ(peer.QueryValue("SELECT COD_USUA FROM GN_SALID ORDER BY ROWID DESC LIMIT 1"), QVariant(QString(c.user)));
+    }
 }
