@@ -57,10 +57,13 @@ protected:
         r.OnRequest = [this](const TDialogRequest& q) {
             if (q.form && q.form == form.get() && enForma) enForma();
             else if (q.form && q.form == Captura && enLista) enLista();
-            else if (auto* qbe = dynamic_cast<TKQBE*>(q.form)) qbe->SpdBttnCancelar->click();
+            else if (auto* qbe = dynamic_cast<TKQBE*>(q.form)) (aceptarQbe ? qbe->SpdBttnAceptar : qbe->SpdBttnCancelar)->click();
             else if (auto* c = dynamic_cast<TCorvaneDate*>(q.form)) {
-                c->MnthClndrCorvane->setSelectedDate(fechas.value(0));
-                if (!fechas.isEmpty()) fechas.removeFirst();
+                if (fechas.isEmpty()) {  // no date left to pick: the pick is cancelled
+                    c->SpeedButton1->click();
+                    return;
+                }
+                c->MnthClndrCorvane->setSelectedDate(fechas.takeFirst());
                 c->BtnAceptar->click();
             }
         };
@@ -153,6 +156,7 @@ protected:
     TRecordingResponder r;
     std::function<void()> enForma, enLista;
     QList<QDate> fechas;
+    bool aceptarQbe = false;
 };
 TAppServerPeerProcess* OrfeoWizardTest::sPeer = nullptr;
 TSoapPeers* OrfeoWizardTest::sSoap = nullptr;
@@ -449,12 +453,21 @@ TEST_F(OrfeoWizardTest, ExistingFilingOfADependencyEndToEnd) {
                   EXPECT_EQ(form->DBGrdExpedientes->Model()->rowCount(), 2);
                   const QString asunto = form->DBMemoAsunto->toPlainText();
                   EXPECT_FALSE(asunto.isEmpty());
-                  // A document type for the filing goes in front of the case file's subject.
+                  // A document type for the filing (its list asks for criteria
+                  // first) goes in front of the case file's subject.
+                  aceptarQbe = true;
+                  QString orden;
+                  enLista = [&] {
+                      orden = Captura->CdsTmp->IndexFieldNames();
+                      ASSERT_TRUE(Captura->CdsTmp->Locate("sgd_tpr_codigo", 4.0));
+                      Captura->BitBtnAceptar->click();
+                  };
+                  form->KPFieldTipoAsunto->click();
+                  EXPECT_EQ(orden, "sgd_tpr_codigo");
                   TDataSet* holder = DtmOrfeoData->SClntDtStGnRGorfAsunto;
-                  holder->Open();
-                  holder->Insert();
-                  holder->FieldByName("TIP_DOCU")->SetAsInteger(4);
-                  holder->FieldByName("DtfNmbTipo")->SetAsString("Contrato de Trabajo");
+                  EXPECT_EQ(holder->FieldByName("TIP_DOCU")->AsInteger(), 4);
+                  EXPECT_EQ(holder->FieldByName("DEP_ORFE")->AsInteger(), 100);
+                  EXPECT_EQ(form->DBEDtfNmbTipoAsunto->text(), "Contrato de Trabajo");
                   form->SpdBttnIntegracion->click();
                   EXPECT_TRUE(form->TabVisible(form->TbShtLogIntegracion));
                   const auto envio = RecordsOf("LoadInSGDServerWithSerial");
@@ -516,8 +529,21 @@ TEST_F(OrfeoWizardTest, ExistingFilingWithoutCaseFileDataAndANewDependency) {
             Captura->BitBtnAceptar->click();
         };
         form->KPFldDepOrfeRadicado->click();
+        // A cancelled pick leaves "Unknown", which is no date: the search
+        // fails with the conversion's message and asks nothing.
+        fechas.clear();
         form->KsFchInicio->click();
+        EXPECT_EQ(form->EdtFecInic->text(), "Unknown");
+        fechas = {QDate(2025, 12, 31)};
         form->KsFchFinal->click();
+        r.Clear();
+        form->SpdBttnBrowseRadicados->click();
+        EXPECT_EQ(r.Texts().size(), 1);
+        EXPECT_TRUE(r.Texts().value(0).contains("Unknown")) << r.Texts().value(0).toStdString();
+        EXPECT_TRUE(RecordsOf("ViewListSerialsByDependency").isEmpty());
+        r.Clear();
+        fechas = {QDate(2025, 1, 1)};
+        form->KsFchInicio->click();
         // The query-by-example button empties both dates.
         form->KSDBQbe->click();
         EXPECT_TRUE(form->EdtFecInic->text().isEmpty());
