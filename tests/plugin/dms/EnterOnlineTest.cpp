@@ -182,4 +182,26 @@ TEST_F(EnterOnlineTest, AllFilesOfAnEventNode) {
                    }));
 }
 
+TEST_F(EnterOnlineTest, DemoPathThroughTheEventTypesTab) {
+    sPeer->ExecSql("UPDATE GN_ADJUN SET UPL_INTF = NULL WHERE COD_EMPR = 1");
+    Cargar(5);
+    QTreeWidget* eventos = form->TreeViewEventos;
+    TTreeNode* ingreso = nullptr;
+    for (int i = 0; i < eventos->topLevelItemCount(); ++i)
+        if (AsNode(eventos->topLevelItem(i))->Data<TRecNmTeent>()->IdeEven == "1") ingreso = AsNode(eventos->topLevelItem(i));
+    ASSERT_NE(ingreso, nullptr);
+    ingreso->setExpanded(true);
+    ASSERT_TRUE(ingreso->HasChildren());
+    eventos->setCurrentItem(ingreso);
+    AlMostrar([](TFrmTransaccionArchivos* f) { f->SpdBttnIntegracion->click(); });
+    form->CargarTodosGestorDocumentalClick(form->CargarAnexosEventos);
+    EXPECT_EQ(mostradas, 1);
+    ASSERT_GE(Envios().size(), 1u);
+    EXPECT_TRUE(log.contains("Procesando contrato_1001.pdf")) << log.join("|").toStdString();
+    EXPECT_EQ(Detalle(1, 1).value(1).toString(), "S");
+    const QString mensaje = Log(kGuidContrato).value(0).toString();
+    EXPECT_EQ(mensaje.size(), 36);
+    EXPECT_TRUE(log.contains("Anexo enviado a cola de EnterOnline. Identificador de Mensaje = " + mensaje + ":" + kEnviado));
+}
+
 }  // namespace

@@ -8,6 +8,9 @@
 #include "TransferenciaPeers.h"
 #include "data/SClientDataSet.h"
 
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -171,6 +174,27 @@ TEST_F(SaddaTest, ARefusalIsLoggedAndLeavesTheFileUnmarked) {
     ASSERT_FALSE(fila.isEmpty());
     EXPECT_TRUE(fila[0].isNull());
     EXPECT_EQ(fila[1].toInt(), 7);
+}
+
+TEST_F(SaddaTest, DemoPathThroughThePersonTreeMenu) {
+    Cargar(4);
+    sPeer->ExecSql("UPDATE GN_ADJUN SET UPL_INTF = NULL WHERE COD_EMPR = 1 AND RAD_CONT = 1 AND ADJ_CONT = 1");
+    form->EdtIdentificacion->setText("1001");
+    form->SpdBttnBrowseClick(form.get());
+    ASSERT_EQ(form->TreeViewFuncionario->topLevelItemCount(), 1);
+    TTreeNode* persona = AsNode(form->TreeViewFuncionario->topLevelItem(0));
+    for (int i = 0; i < persona->childCount(); ++i)
+        if (persona->Child(i)->Data<TKEYGnAdjun>()->AdjNomb.endsWith("contrato_1001.pdf"))
+            form->TreeViewFuncionario->setCurrentItem(persona->Child(i));
+    ElegirDepartamento(10);
+    AlMostrar([](TFrmTransaccionArchivos* f) {
+        dynamic_cast<TFrmTransaccionSadda*>(f)->KPldCodDepa->click();
+        f->SpdBttnIntegracion->click();
+    });
+    form->PppMnOpcionesPopup(form->PopupMenuEmpleados);
+    form->MenuItemCarga->trigger();
+    EXPECT_EQ(log.value(2), "Anexo almacenado en Sadda. Identificador = SADDA-000001:Documento almacenado en SADDA");
+    EXPECT_EQ(Detalle(1, 1).value(1).toString(), "S");
 }
 
 TEST(SaddaTexts, FileNamesAndDates) {
