@@ -8,19 +8,7 @@
 TDtmEnterOnlineData* DtmEnterOnlineData = nullptr;
 
 namespace {
-
 using T = TFieldType;
-
-// Statement lines of the message-identifier query are padded to this width.
-constexpr int kAnchoConsumo = 45;
-
-SDataSource* Fuente(TComponent* owner, const QString& name, TDataSet* ds) {
-    auto* s = new SDataSource(owner);
-    s->Name = name;
-    s->SetDataSet(ds);
-    return s;
-}
-
 }  // namespace
 
 TDtmEnterOnlineData::TDtmEnterOnlineData(TComponent* owner) : TDataModule(owner) {
@@ -62,8 +50,8 @@ TDtmEnterOnlineData::TDtmEnterOnlineData(TComponent* owner) : TDataModule(owner)
 
     SClntDtSTemporal = NuevoDataSet(this, QStringLiteral("SClntDtSTemporal"), QStringLiteral("DtsPTemporal"));
 
-    DtsGnLgent = Fuente(this, QStringLiteral("DtsGnLgent"), SClntDtStGnLgent);
-    DtsGnLgentMemory = Fuente(this, QStringLiteral("DtsGnLgentMemory"), ClntDtStGnLgent);
+    DtsGnLgent = NuevaFuente(this, QStringLiteral("DtsGnLgent"), SClntDtStGnLgent);
+    DtsGnLgentMemory = NuevaFuente(this, QStringLiteral("DtsGnLgentMemory"), ClntDtStGnLgent);
 
     if (DtmVestrel) SetRemoteServer(DtmVestrel->RemoteServer());
 }
@@ -91,17 +79,9 @@ bool TDtmEnterOnlineData::FBoVerifyDataToSGD() {
 }
 
 bool TDtmEnterOnlineData::GetSecuencialConsumo(const QString& pGuid) {
-    try {
-        SClntDtSTemporal->Close();
-        SClntDtSTemporal->SQL().Clear();
-        for (const char* l : {"SELECT IDE_MESS FROM GN_LGENT", " where ADJ_GUID = :P_ADJ_GUID", "   and COD_RETO = 0"})
-            SClntDtSTemporal->SQL().Add(QString::fromLatin1(l).leftJustified(kAnchoConsumo));
-        SClntDtSTemporal->Params.ParamByName(QStringLiteral("P_ADJ_GUID")).SetAsString(pGuid);
-        SClntDtSTemporal->Open();
-        return !SClntDtSTemporal->IsEmpty();
-    } catch (...) {
-        return false;
-    }
+    return ConsultaPorGuid(SClntDtSTemporal,
+                           {"SELECT IDE_MESS FROM GN_LGENT", " where ADJ_GUID = :P_ADJ_GUID", "   and COD_RETO = 0"},
+                           pGuid);
 }
 
 void TDtmEnterOnlineData::SClntDtStGnLgentCalcFields(TDataSet* DataSet) {

@@ -16,16 +16,6 @@ namespace {
 
 using T = TFieldType;
 
-// Statement lines of the identifier query are padded to this width.
-constexpr int kAnchoConsumo = 45;
-
-SDataSource* Fuente(TComponent* owner, const QString& name, TDataSet* ds) {
-    auto* s = new SDataSource(owner);
-    s->Name = name;
-    s->SetDataSet(ds);
-    return s;
-}
-
 QString Texto(TDataSet* ds, const char* campo) {
     return ds->FieldByName(QString::fromLatin1(campo))->AsString();
 }
@@ -73,9 +63,9 @@ TDtmSaddaData::TDtmSaddaData(TComponent* owner) : TDataModule(owner) {
 
     SClntDtSTemporal = NuevoDataSet(this, QStringLiteral("SClntDtSTemporal"), QStringLiteral("DtsPTemporal"));
 
-    SDtSGnDesad = Fuente(this, QStringLiteral("SDtSGnDesad"), SClntDtStGnDesad);
-    SDtsGnRsdsa = Fuente(this, QStringLiteral("SDtsGnRsdsa"), SClntDtStGnRsdsa);
-    SDtsGnLgsad = Fuente(this, QStringLiteral("SDtsGnLgsad"), SClntDtStGnLgsad);
+    SDtSGnDesad = NuevaFuente(this, QStringLiteral("SDtSGnDesad"), SClntDtStGnDesad);
+    SDtsGnRsdsa = NuevaFuente(this, QStringLiteral("SDtsGnRsdsa"), SClntDtStGnRsdsa);
+    SDtsGnLgsad = NuevaFuente(this, QStringLiteral("SDtsGnLgsad"), SClntDtStGnLgsad);
 
     if (DtmVestrel) SetRemoteServer(DtmVestrel->RemoteServer());
 }
@@ -163,18 +153,10 @@ bool TDtmSaddaData::GetTableVencimiento(const QString& PTable) {
 }
 
 bool TDtmSaddaData::GetSecuencialConsumo(const QString& pGuid) {
-    try {
-        SClntDtSTemporal->Close();
-        SClntDtSTemporal->SQL().Clear();
-        for (const char* l : {"SELECT IDF_SADA FROM GN_LGSAD", " where ADJ_GUID = :P_ADJ_GUID", "   and COD_RETO = 0",
-                              "   and COD_RESP = 200"})
-            SClntDtSTemporal->SQL().Add(QString::fromLatin1(l).leftJustified(kAnchoConsumo));
-        SClntDtSTemporal->Params.ParamByName(QStringLiteral("P_ADJ_GUID")).SetAsString(pGuid);
-        SClntDtSTemporal->Open();
-        return !SClntDtSTemporal->IsEmpty();
-    } catch (...) {
-        return false;
-    }
+    return ConsultaPorGuid(SClntDtSTemporal,
+                           {"SELECT IDF_SADA FROM GN_LGSAD", " where ADJ_GUID = :P_ADJ_GUID", "   and COD_RETO = 0",
+                            "   and COD_RESP = 200"},
+                           pGuid);
 }
 
 void TDtmSaddaData::SClntDtStGnLgsadCalcFields(TDataSet* DataSet) {

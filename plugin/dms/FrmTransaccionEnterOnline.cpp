@@ -1,6 +1,5 @@
 #include "FrmTransaccionEnterOnline.h"
 
-#include "Captura.h"
 #include "DBCtrls.h"
 #include "DtmEnterOnlineData.h"
 #include "DtmVestrel.h"
@@ -16,9 +15,6 @@
 TFrmTransaccionEnterOnline* FrmTransaccionEnterOnline = nullptr;
 
 namespace {
-
-// Statement lines of the event list are padded to this width.
-constexpr int kAnchoLista = 59;
 
 TField* Campo(TDataSet* ds, const char* name) {
     return ds->FieldByName(QString::fromLatin1(name));
@@ -57,16 +53,7 @@ void TFrmEnterOnlineComun::SpdBttnIntegracionClick(TComponent* Sender) {
 }
 
 bool TFrmEnterOnlineComun::SendFileToIntegrationService(MTOMClientLibrary::TInfoFile& InfoFile) {
-    struct Liberar {
-        TFrmEnterOnlineComun* f;
-        ~Liberar() {
-            f->FMTOMDBStoreNativeObject.reset();
-            f->FHTTPrioCustomObject.reset();
-            CursorPorDefecto();
-        }
-    } liberar{this};
-
-    QString identificador;
+    const TFinEnvio<HTTPRIOControllerLibrary::THTTPrioEnterOnlineClientObject> fin{this, FHTTPrioCustomObject};
     TByteDynArray bytes;
     if (!ObtenerArchivo(InfoFile, bytes)) return false;
 
@@ -104,15 +91,12 @@ bool TFrmEnterOnlineComun::SendFileToIntegrationService(MTOMClientLibrary::TInfo
     AgregarLog(QStringLiteral("Transaccion ") + transaccion);
 
     const auto salida = FHTTPrioCustomObject->LoadInIntegrationServer(bytes);
-    if (salida->CODIGO_SALIDA() != 0) {
-        AgregarProblema(salida->DESCRIPCION_SALIDA());
-        return false;
-    }
-    if (RegistrarEnvio(InfoFile) && InfoFile.LBoGUID && DtmEnterOnlineData->GetSecuencialConsumo(InfoFile.AdjGUID))
-        identificador = Campo(DtmEnterOnlineData->SClntDtSTemporal, "IDE_MESS")->AsString();
-    AgregarLog(QStringLiteral("Anexo enviado a cola de EnterOnline. Identificador de Mensaje = ") + identificador +
-               QLatin1Char(':') + salida->DESCRIPCION_SALIDA());
-    return true;
+    return RegistrarRespuesta(InfoFile, salida->CODIGO_SALIDA(), salida->DESCRIPCION_SALIDA(),
+                              QStringLiteral("Anexo enviado a cola de EnterOnline. Identificador de Mensaje = "), [&] {
+                                  return DtmEnterOnlineData->GetSecuencialConsumo(InfoFile.AdjGUID)
+                                             ? Campo(DtmEnterOnlineData->SClntDtSTemporal, "IDE_MESS")->AsString()
+                                             : QString();
+                              });
 }
 
 // ------------------------------------------------------------------ one file
@@ -122,14 +106,9 @@ TFrmTransaccionEnterOnline::TFrmTransaccionEnterOnline(TComponent* owner)
     DBECOD_EMPL = CampoDB(QStringLiteral("DBECOD_EMPL"), Buffer(), QStringLiteral("COD_EMPL"), true);
     DBEDtfNmbEmpleado = CampoDB(QStringLiteral("DBEDtfNmbEmpleado"), Buffer(), QStringLiteral("DtfNmbEmpleado"), true, false);
     Fila(QStringLiteral("Identificación Colaborador"), {DBECOD_EMPL, DBEDtfNmbEmpleado});
-    KPldIdeEven = new TKPField(this, TbShtBasicos);
-    KPldIdeEven->Name = QStringLiteral("KPldIdeEven");
-    KPldIdeEven->Variables = {QStringLiteral("IDE_EVEN")};
-    KPldIdeEven->Destino = {QStringLiteral("IDE_EVEN")};
-    KPldIdeEven->Titulo = QStringLiteral(" Lista de Valores ");
-    KPldIdeEven->Titulos = {QStringLiteral("Evento"), QStringLiteral("Nombre Evento")};
-    KPldIdeEven->DataSet = DtmEnterOnlineData ? DtmEnterOnlineData->SClntDtStGnLgent : nullptr;
-    KPldIdeEven->Servidor = DtmVestrel ? DtmVestrel->RemoteServer() : nullptr;
+    KPldIdeEven = BotonLista(QStringLiteral("KPldIdeEven"), QStringLiteral("IDE_EVEN"),
+                             {QStringLiteral("Evento"), QStringLiteral("Nombre Evento")},
+                             DtmEnterOnlineData ? DtmEnterOnlineData->SClntDtStGnLgent : nullptr);
     FilasEvento(KPldIdeEven);
     DBENOM_FILE = CampoDB(QStringLiteral("DBENOM_FILE"), Buffer(), QStringLiteral("NOM_FILE"), false);
     Fila(QStringLiteral("Nombre Anexo"), {DBENOM_FILE});
@@ -157,17 +136,8 @@ bool TFrmTransaccionEnterOnline::GetDataInformacionGUI(QVariantList& PDataIN) {
 
 void TFrmTransaccionEnterOnline::KPldIdeEvenClick(TComponent* Sender) {
     (void)Sender;
-    SClientDataSet* b = DtmEnterOnlineData->SClntDtStGnLgent;
-    if (!b->Active() || Campo(b, "COD_EMPL")->IsNull()) return;
-    // Only the event types of the transfer's company: the same number names
-    // another event in another company.
-    KPldIdeEven->SQL = {QStringLiteral("Select IDE_EVEN,rtrim(NMB_EVEN) NMB_EVEN").leftJustified(kAnchoLista),
-                        QStringLiteral("FROM NM_TEENT").leftJustified(kAnchoLista),
-                        QStringLiteral("WHERE COD_EMPR = ") + QString::number(Campo(b, "COD_EMPR")->AsInteger())};
-    if (b->State() != dsInsert) return;
-    if (!Captura) Captura = new TCaptura(&Application);
-    Captura->CdsTmp->SetIndexFieldNames(QStringLiteral("IDE_EVEN"));
-    FboCapturaKPField(KPldIdeEven);
+    AbrirLista(KPldIdeEven, DtmEnterOnlineData->SClntDtStGnLgent, QStringLiteral("Select IDE_EVEN,rtrim(NMB_EVEN) NMB_EVEN"),
+               QStringLiteral("FROM NM_TEENT"), QStringLiteral("IDE_EVEN"));
 }
 
 // ------------------------------------------------------------------ registration

@@ -1,6 +1,5 @@
 #include "FrmTransaccionSadda.h"
 
-#include "Captura.h"
 #include "DBCtrls.h"
 #include "DtmSaddaData.h"
 #include "DtmVestrel.h"
@@ -17,8 +16,6 @@ namespace {
 
 const QString kVencimientoFijo = QStringLiteral("2030-12-31");
 const QString kSinSerie = QStringLiteral("El Tipo Documento %1 no tiene Serie Documental en Sadda. Anexo no enviado: ");
-// Statement lines of the department list are padded to this width.
-constexpr int kAnchoLista = 59;
 
 TField* Campo(TDataSet* ds, const char* name) {
     return ds->FieldByName(QString::fromLatin1(name));
@@ -36,14 +33,9 @@ TFrmTransaccionSadda::TFrmTransaccionSadda(TComponent* owner)
     Fila(QStringLiteral("Identificación Colaborador"), {DBECOD_EMPL, DBEDtfNmbEmpleado});
 
     DBECOD_DEPA = CampoDB(QStringLiteral("DBECOD_DEPA"), buffer, QStringLiteral("COD_DEPA"), true);
-    KPldCodDepa = new TKPField(this, TbShtBasicos);
-    KPldCodDepa->Name = QStringLiteral("KPldCodDepa");
-    KPldCodDepa->Variables = {QStringLiteral("COD_DEPA")};
-    KPldCodDepa->Destino = {QStringLiteral("COD_DEPA")};
-    KPldCodDepa->Titulo = QStringLiteral(" Lista de Valores ");
-    KPldCodDepa->Titulos = {QStringLiteral("Departamento"), QStringLiteral("Nombre Departamento")};
-    KPldCodDepa->DataSet = DtmSaddaData ? DtmSaddaData->SClntDtStGnLgsad : nullptr;
-    KPldCodDepa->Servidor = DtmVestrel ? DtmVestrel->RemoteServer() : nullptr;
+    KPldCodDepa = BotonLista(QStringLiteral("KPldCodDepa"), QStringLiteral("COD_DEPA"),
+                             {QStringLiteral("Departamento"), QStringLiteral("Nombre Departamento")},
+                             DtmSaddaData ? DtmSaddaData->SClntDtStGnLgsad : nullptr);
     DBEDtfNmbDepartamento =
         CampoDB(QStringLiteral("DBEDtfNmbDepartamento"), buffer, QStringLiteral("DtfNmbDepartamento"), true, false);
     Fila(QStringLiteral("Departamento Sadda"), {DBECOD_DEPA, KPldCodDepa, DBEDtfNmbDepartamento});
@@ -82,17 +74,8 @@ bool TFrmTransaccionSadda::GetDataInformacionGUI(QVariantList& PDataIN) {
 
 void TFrmTransaccionSadda::KPldCodDepaClick(TComponent* Sender) {
     (void)Sender;
-    SClientDataSet* b = DtmSaddaData->SClntDtStGnLgsad;
-    if (!b->Active() || Campo(b, "COD_EMPL")->IsNull()) return;
-    // Only the departments of the transfer's company: the same code names
-    // another department in another company.
-    KPldCodDepa->SQL = {QStringLiteral("Select COD_DEPA,rtrim(NOM_DEPA) NOM_DEPA").leftJustified(kAnchoLista),
-                        QStringLiteral("FROM GN_DESAD").leftJustified(kAnchoLista),
-                        QStringLiteral("WHERE COD_EMPR = ") + QString::number(Campo(b, "COD_EMPR")->AsInteger())};
-    if (b->State() != dsInsert) return;
-    if (!Captura) Captura = new TCaptura(&Application);
-    Captura->CdsTmp->SetIndexFieldNames(QStringLiteral("COD_DEPA"));
-    FboCapturaKPField(KPldCodDepa);
+    AbrirLista(KPldCodDepa, DtmSaddaData->SClntDtStGnLgsad, QStringLiteral("Select COD_DEPA,rtrim(NOM_DEPA) NOM_DEPA"),
+               QStringLiteral("FROM GN_DESAD"), QStringLiteral("COD_DEPA"));
 }
 
 void TFrmTransaccionSadda::SpdBttnIntegracionClick(TComponent* Sender) {
@@ -106,17 +89,8 @@ void TFrmTransaccionSadda::SpdBttnIntegracionClick(TComponent* Sender) {
 }
 
 bool TFrmTransaccionSadda::SendFileToIntegrationService(MTOMClientLibrary::TInfoFile& InfoFile) {
-    struct Liberar {
-        TFrmTransaccionSadda* f;
-        ~Liberar() {
-            f->FMTOMDBStoreNativeObject.reset();
-            f->FHTTPrioCustomObject.reset();
-            CursorPorDefecto();
-        }
-    } liberar{this};
-
+    const TFinEnvio<HTTPRIOControllerLibrary::THTTPrioSaddaClientObject> fin{this, FHTTPrioCustomObject};
     QString vencimiento = kVencimientoFijo;
-    QString identificador;
     TByteDynArray bytes;
     if (!ObtenerArchivo(InfoFile, bytes)) return false;
 
@@ -158,15 +132,12 @@ bool TFrmTransaccionSadda::SendFileToIntegrationService(MTOMClientLibrary::TInfo
     key.Vencimiento = vencimiento;
 
     const auto salida = FHTTPrioCustomObject->LoadInIntegrationServer(bytes);
-    if (salida->CODIGO_SALIDA() != 0) {
-        AgregarProblema(salida->DESCRIPCION_SALIDA());
-        return false;
-    }
-    if (RegistrarEnvio(InfoFile) && InfoFile.LBoGUID && DtmSaddaData->GetSecuencialConsumo(InfoFile.AdjGUID))
-        identificador = Campo(DtmSaddaData->SClntDtSTemporal, "IDF_SADA")->AsString();
-    AgregarLog(QStringLiteral("Anexo almacenado en Sadda. Identificador = ") + identificador + QLatin1Char(':') +
-               salida->DESCRIPCION_SALIDA());
-    return true;
+    return RegistrarRespuesta(InfoFile, salida->CODIGO_SALIDA(), salida->DESCRIPCION_SALIDA(),
+                              QStringLiteral("Anexo almacenado en Sadda. Identificador = "), [&] {
+                                  return DtmSaddaData->GetSecuencialConsumo(InfoFile.AdjGUID)
+                                             ? Campo(DtmSaddaData->SClntDtSTemporal, "IDF_SADA")->AsString()
+                                             : QString();
+                              });
 }
 
 void RegistrarTransaccionSadda() {

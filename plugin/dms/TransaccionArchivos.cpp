@@ -1,10 +1,13 @@
 #include "TransaccionArchivos.h"
 
+#include "Captura.h"
 #include "DBCtrls.h"
 #include "Dialogs.h"
 #include "DtmVestrel.h"
 #include "Guids.h"
+#include "KPField.h"
 #include "data/SClientDataSet.h"
+#include "data/SDataSource.h"
 
 #include <QApplication>
 #include <QFont>
@@ -21,6 +24,10 @@ const QString kIntegracionSatisfactoria =
 
 namespace {
 const QString kSinContenido = QStringLiteral("No fue posible obtener el contenido del adjunto: ");
+// Statement lines of the log look-ups are padded to this width.
+constexpr int kAnchoConsumo = 45;
+// Statement lines of the lists of values are padded to this width.
+constexpr int kAnchoLista = 59;
 }  // namespace
 
 SClientDataSet* NuevoDataSet(TComponent* owner, const QString& name, const QString& provider,
@@ -36,6 +43,26 @@ void AgregarCampos(TDataSet* ds, std::initializer_list<TDefCampo> campos, TField
     for (const TDefCampo& c : campos) {
         TField* f = ds->AddField(QString::fromLatin1(c.nombre), c.tipo, c.tamano, kind);
         if (c.etiqueta) f->SetDisplayLabel(QString::fromUtf8(c.etiqueta));
+    }
+}
+
+SDataSource* NuevaFuente(TComponent* owner, const QString& name, TDataSet* ds) {
+    auto* s = new SDataSource(owner);
+    s->Name = name;
+    s->SetDataSet(ds);
+    return s;
+}
+
+bool ConsultaPorGuid(SClientDataSet* temporal, std::initializer_list<const char*> lineas, const QString& pGuid) {
+    try {
+        temporal->Close();
+        temporal->SQL().Clear();
+        for (const char* l : lineas) temporal->SQL().Add(QString::fromLatin1(l).leftJustified(kAnchoConsumo));
+        temporal->Params.ParamByName(QStringLiteral("P_ADJ_GUID")).SetAsString(pGuid);
+        temporal->Open();
+        return !temporal->IsEmpty();
+    } catch (...) {
+        return false;
     }
 }
 
@@ -122,6 +149,30 @@ TDBEdit* TFrmTransaccionArchivos::CampoDB(const QString& name, TDataSource* fuen
     return e;
 }
 
+TKPField* TFrmTransaccionArchivos::BotonLista(const QString& name, const QString& campo, const QStringList& titulos,
+                                              TDataSet* buffer) {
+    auto* b = new TKPField(this, TbShtBasicos);
+    b->Name = name;
+    b->Variables = {campo};
+    b->Destino = {campo};
+    b->Titulo = QStringLiteral(" Lista de Valores ");
+    b->Titulos = titulos;
+    b->DataSet = buffer;
+    b->Servidor = DtmVestrel ? DtmVestrel->RemoteServer() : nullptr;
+    return b;
+}
+
+void TFrmTransaccionArchivos::AbrirLista(TKPField* boton, TDataSet* buffer, const QString& seleccion, const QString& tabla,
+                                         const QString& campo) {
+    if (!buffer->Active() || buffer->FieldByName(QStringLiteral("COD_EMPL"))->IsNull()) return;
+    boton->SQL = {seleccion.leftJustified(kAnchoLista), tabla.leftJustified(kAnchoLista),
+                  QStringLiteral("WHERE COD_EMPR = ") + QString::number(buffer->FieldByName(QStringLiteral("COD_EMPR"))->AsInteger())};
+    if (buffer->State() != dsInsert) return;
+    if (!Captura) Captura = new TCaptura(&Application);
+    Captura->CdsTmp->SetIndexFieldNames(campo);
+    FboCapturaKPField(boton);
+}
+
 void TFrmTransaccionArchivos::Fila(const QString& etiqueta, std::initializer_list<QWidget*> controles) {
     auto* fila = new QHBoxLayout;
     if (!etiqueta.isEmpty()) {
@@ -203,11 +254,19 @@ bool TFrmTransaccionArchivos::ObtenerArchivo(const MTOMClientLibrary::TInfoFile&
     return obtenido;
 }
 
-bool TFrmTransaccionArchivos::RegistrarEnvio(const MTOMClientLibrary::TInfoFile& InfoFile) {
+bool TFrmTransaccionArchivos::RegistrarRespuesta(const MTOMClientLibrary::TInfoFile& InfoFile, int codigo,
+                                                 const QString& texto, const QString& aviso,
+                                                 const std::function<QString()>& identificador) {
+    if (codigo != 0) {
+        AgregarProblema(texto);
+        return false;
+    }
     const bool registrado =
         InfoFile.LBoGUID ? DtmVestrel->UpdateStatusGuidOnDetailTable(InfoFile.AdjGUID)
                          : DtmVestrel->UpdateStatusIdOnDetailTable(InfoFile.CodEmpr, InfoFile.RadCont, InfoFile.AdjCont,
                                                                    InfoFile.AdjGUID);
     if (registrado) AgregarLog(kIntegracionSatisfactoria);
-    return registrado;
+    const QString id = registrado && InfoFile.LBoGUID ? identificador() : QString();
+    AgregarLog(aviso + id + QLatin1Char(':') + texto);
+    return true;
 }

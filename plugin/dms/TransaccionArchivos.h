@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -20,6 +21,8 @@ class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 class SClientDataSet;
+class SDataSource;
+class TKPField;
 class TDBEdit;
 class TDataSource;
 class TDataSet;
@@ -39,6 +42,12 @@ SClientDataSet* NuevoDataSet(TComponent* owner, const QString& name, const QStri
                              std::initializer_list<std::pair<const char*, TFieldType>> params = {});
 // Adds fields of one kind to a closed dataset.
 void AgregarCampos(TDataSet* ds, std::initializer_list<TDefCampo> campos, TFieldKind kind);
+// A data source of a data module on one of its datasets.
+SDataSource* NuevaFuente(TComponent* owner, const QString& name, TDataSet* ds);
+// Runs a look-up of a log row by attachment GUID (:P_ADJ_GUID) on a data
+// module's scratch dataset, its lines padded to 45 characters; true when it
+// finds a row, which stays there. Never raises.
+bool ConsultaPorGuid(SClientDataSet* temporal, std::initializer_list<const char*> lineas, const QString& pGuid);
 // Closes a parameter buffer, discarding its pending insert.
 void CerrarBuffer(TDataSet* ds);
 // "NOM_EMPL APE_EMPL" of the employee row left in the attachment data
@@ -88,6 +97,13 @@ protected:
     QVBoxLayout* Basicos() const { return FBasicos; }
     // An edit of "Datos Básicos" on a field of the data source.
     TDBEdit* CampoDB(const QString& name, TDataSource* fuente, const QString& campo, bool soloLectura, bool habilitado = true);
+    // A list-of-values button of "Datos Básicos" that fills `campo` of the buffer.
+    TKPField* BotonLista(const QString& name, const QString& campo, const QStringList& titulos, TDataSet* buffer);
+    // The list of a button, only of the transfer company's rows ("WHERE
+    // COD_EMPR = n": the same code names another row in another company),
+    // opened in `campo` order while the buffer is being inserted. Nothing
+    // while the buffer has no employee.
+    void AbrirLista(TKPField* boton, TDataSet* buffer, const QString& seleccion, const QString& tabla, const QString& campo);
     // A labelled row of controls on "Datos Básicos".
     void Fila(const QString& etiqueta, std::initializer_list<QWidget*> controles);
     void AgregarLog(const QString& linea);
@@ -97,9 +113,25 @@ protected:
     // Fetches the file from the store and logs "Procesando ". False, with the
     // store's problem logged, when the fetch failed or gave no bytes.
     bool ObtenerArchivo(const MTOMClientLibrary::TInfoFile& InfoFile, TByteDynArray& bytes);
-    // After the service took the file: records it as sent (by its own GUID,
-    // or with the GUID made for it) and logs the success line when stored.
-    bool RegistrarEnvio(const MTOMClientLibrary::TInfoFile& InfoFile);
+    // The service's answer for a file: a refusal is logged with its text;
+    // on 0 the file is recorded as sent (by its own GUID, or with the GUID
+    // made for it), the success line is logged when that was stored, and
+    // then `aviso` with the identifier (looked up only for a file with its
+    // own GUID once recorded), ":" and the service's text. True on 0.
+    bool RegistrarRespuesta(const MTOMClientLibrary::TInfoFile& InfoFile, int codigo, const QString& texto,
+                            const QString& aviso, const std::function<QString()>& identificador);
+    // Frees the clients of the file in progress (the store's and `cliente`)
+    // and restores the cursor when the send of one file ends, however.
+    template <class TCliente>
+    struct TFinEnvio {
+        TFrmTransaccionArchivos* f;
+        std::unique_ptr<TCliente>& cliente;
+        ~TFinEnvio() {
+            cliente.reset();
+            f->FMTOMDBStoreNativeObject.reset();
+            CursorPorDefecto();
+        }
+    };
     // Logs a refusal or a problem of the file.
     void AgregarProblema(const QString& texto);
     static void CursorPorDefecto();

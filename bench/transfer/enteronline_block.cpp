@@ -1,0 +1,197 @@
+// All files of an EnterOnline event node sent through the block form (the
+// main form's bulk send: the form, its buffer and list, each file fetched
+// from the store, uploaded with its header, recorded as sent and its message
+// identifier read back), against the same fetches and uploads made with the
+// store and EnterOnline clients alone. Alternating pairs; prints the median
+// of the per-pair ratios last.
+//   bench_enteronline_block [--files N] [--pairs N]
+#include "Dialogs.h"
+#include "DtmVestrel.h"
+#include "FrmVestrel.h"
+#include "HTTPRIOControllerLibrary.h"
+#include "MTOMClientLibrary.h"
+#include "RegistroDMS.h"
+#include "TransaccionArchivos.h"
+#include "forms/Session.h"
+#include "../common/Bench.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kPrimerGrupo = 300000;
+
+// Attachment groups of company 1 under the program of event type 1, each
+// with one small file of document type 2 (the event's) and its contents.
+void Fill(const QString& file, int files) {
+    bench::FillDatabase(file, [files](QSqlDatabase& db) {
+        QSqlQuery r(db), a(db), f(db);
+        r.prepare(QStringLiteral("INSERT INTO GN_RADJU (COD_EMPR, RAD_CONT, RAD_TABL, PRO_CODI, RAD_LLAV, ADJ_GUID) "
+                                 "VALUES (1, ?, 'BI_EMPLE', 'NMEMPLE', '1_1001', ?)"));
+        a.prepare(QStringLiteral("INSERT INTO GN_ADJUN (COD_EMPR, RAD_CONT, ADJ_CONT, ADJ_NOMB, ADJ_GUID, TIP_DOCU) "
+                                 "VALUES (1, ?, 1, ?, ?, 2)"));
+        f.prepare(QStringLiteral("INSERT INTO GN_ADJFI (COD_EMPR, RAD_CONT, ADJ_CONT, ADJ_GUID, ADJ_FILE) VALUES (1, ?, 1, ?, ?)"));
+        for (int n = 1; n <= files; ++n) {
+            const int rad = kPrimerGrupo + n;
+            const QString guid = QStringLiteral("E0000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+            r.addBindValue(rad);
+            r.addBindValue(QStringLiteral("C0000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
+            a.addBindValue(rad);
+            a.addBindValue(QStringLiteral("anexo_%1.pdf").arg(n));
+            a.addBindValue(guid);
+            f.addBindValue(rad);
+            f.addBindValue(guid);
+            f.addBindValue(QByteArray("%PDF-1.4 anexo ") + QByteArray::number(n) + QByteArray(2000, 'x'));
+            bench::CheckInsert(r.exec() && a.exec() && f.exec(), r.lastError().text() + a.lastError().text() + f.lastError().text());
+        }
+    });
+}
+
+// Starts a SOAP peer next to this program and reads its `count` ports.
+bool StartPeer(QProcess& p, const QString& name, const QStringList& args, int count, std::vector<int>& ports) {
+    p.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+    p.setArguments(args);
+    p.start();
+    QElapsedTimer wait;
+    wait.start();
+    while (int(ports.size()) < count && wait.elapsed() < 30000 && p.state() != QProcess::NotRunning) {
+        if (!p.canReadLine()) p.waitForReadyRead(200);
+        while (p.canReadLine()) {
+            const QByteArray l = p.readLine().trimmed();
+            if (l.startsWith("PORT ")) ports.push_back(l.mid(5).toInt());
+        }
+    }
+    if (int(ports.size()) == count) return true;
+    std::fprintf(stderr, "%s did not start\n", qPrintable(name));
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int files = bench::IntOption(app.arguments(), "--files", 500);
+    const int pairs = bench::IntOption(app.arguments(), "--pairs", 3);
+    QTemporaryDir dir;
+    qputenv("VESTREL_ROOT", dir.path().toUtf8());
+    qputenv("VESTREL_SIBLING_LOG", dir.filePath(QStringLiteral("siblings.log")).toUtf8());
+    const QString dbFile = dir.filePath(QStringLiteral("vestrel.db"));
+    Fill(dbFile, files);
+
+    QProcess appserver, store, integration;
+    std::vector<int> storePorts, integrationPorts;
+    if (!bench::StartAppServerPeer(appserver, dbFile, dir.path())) return 2;
+    if (!StartPeer(store, QStringLiteral("store_peer"), {"--port", "0", "--db", dbFile}, 1, storePorts)) return 2;
+    if (!StartPeer(integration, QStringLiteral("integration_peer"),
+                   {"--port", "0", "--controller-port", "0", "--db", dbFile, "--dms", "5"}, 2, integrationPorts))
+        return 2;
+    const QString storeUrl = QStringLiteral("http://127.0.0.1:%1/SMTOMServiceManager.svc").arg(storePorts[0]);
+    const QString managerUrl = QStringLiteral("http://127.0.0.1:%1/SHTTPRIOServiceManager.svc").arg(integrationPorts[0]);
+    bench::FillDatabase(dbFile, [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE GN_WEBSE SET WES_URLU = ?, MAN_PROX = 'N' WHERE COD_EMPR = 1 AND TIP_SERV = ?"));
+        for (const auto& [url, tipo] : {std::pair{storeUrl, "M"}, std::pair{managerUrl, "G"}}) {
+            q.addBindValue(url);
+            q.addBindValue(QString::fromLatin1(tipo));
+            bench::CheckInsert(q.exec(), q.lastError().text());
+        }
+    });
+
+    // The block form is run as a user would: "Integración", then "&Salir".
+    TDialogService::Instance().SetResponder([](const TDialogRequest& q) {
+        if (auto* f = dynamic_cast<TFrmTransaccionArchivos*>(q.form)) {
+            f->SpdBttnIntegracion->click();
+            f->BitBtn3->click();
+        }
+        return TDialogAnswer{};
+    });
+    gStProtocolo = QStringLiteral("DCOM");
+    gStServidor = QStringLiteral("127.0.0.1");
+    gStUsuarioHost = QStringLiteral("ADMIN");
+    gStSesionHost = QStringLiteral("1D");
+    gStServerGUID = ServerIdentity::kGUID;
+    gStServerName = ServerIdentity::kName;
+    RegistrarFormasDMS();
+    DtmVestrel = new TDtmVestrel(nullptr);
+    FrmVestrel = new TFrmVestrel(nullptr);
+
+    std::vector<TKEYGnAdjun> claves;
+    for (int n = 1; n <= files; ++n) {
+        TKEYGnAdjun k;
+        k.CodEmpl = 1001;
+        k.RadTabl = QStringLiteral("BI_EMPLE");
+        k.CodEmpr = 1;
+        k.RadCont = kPrimerGrupo + n;
+        k.AdjCont = 1;
+        k.TipDocu = 2;
+        k.AdjNomb = QStringLiteral("anexo_%1.pdf").arg(n);
+        k.AdjGUID = QStringLiteral("E0000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+        claves.push_back(k);
+    }
+    // The event node with every file below it, as the event-types tab shows it.
+    auto nodo = [&] {
+        QTreeWidget* t = FrmVestrel->TreeViewEventos;
+        t->clear();
+        auto* evento = new TTreeNode(1, TRecNmTeent{QStringLiteral("1"), QStringLiteral("Ingreso de Personal"), QStringLiteral("ING")},
+                                     QStringLiteral("Ingreso de Personal"));
+        t->addTopLevelItem(evento);
+        for (const TKEYGnAdjun& k : claves) evento->addChild(new TTreeNode(2, k, k.AdjNomb));
+        t->setCurrentItem(evento);
+    };
+    auto forma = [&] {
+        nodo();
+        FrmVestrel->CargarTodosGestorDocumentalClick(FrmVestrel->CargarAnexosEventos);
+    };
+    // The same fetches and uploads with the clients alone.
+    int subidos = 0;
+    auto clientes = [&] {
+        subidos = 0;
+        for (const TKEYGnAdjun& k : claves) {
+            MTOMClientLibrary::TMTOMDBStoreNativeObject almacen;
+            almacen.URL = storeUrl;
+            almacen.INFO().EMPRESA = k.CodEmpr;
+            almacen.INFO().KEY = k.RadCont;
+            almacen.INFO().CURRENT = k.AdjCont;
+            const TByteDynArray bytes = almacen.GetFileFromNativeStorage();
+            HTTPRIOControllerLibrary::THTTPrioEnterOnlineClientObject eo;
+            eo.URL = managerUrl;
+            eo.KEY().Empresa = k.CodEmpr;
+            eo.KEY().Identificacion = k.CodEmpl;
+            eo.KEY().Usuario = QStringLiteral("ADMIN");
+            eo.KEY().IdTipo = 1;
+            eo.KEY().Tipo = QStringLiteral("Ingreso de Personal");
+            eo.KEY().FileName = QStringLiteral("1001_") + k.AdjNomb;
+            eo.KEY().Codigo = QStringLiteral("ING");
+            eo.KEY().GUID = k.AdjGUID;
+            eo.KEY().Transaction = TFrmTransaccionArchivos::CreateGuidToFile();
+            eo.KEY().DocType = k.TipDocu;
+            subidos += eo.LoadInIntegrationServer(bytes)->CODIGO_SALIDA() == 0;
+        }
+    };
+
+    forma();  // warm-up of both paths
+    clientes();
+    const bench::TPairs p = bench::Alternate(pairs, clientes, forma);
+    const qint64 memoria = bench::NetPeakKiB(forma);
+    std::printf("enteronline_block: %d files, %d uploaded by the clients per run\n", files, subidos);
+    std::printf("clients alone: median %.1f ms; block form: median %.1f ms; form run peak memory %lld KiB net\n",
+                bench::Median(p.baseline), bench::Median(p.measured), static_cast<long long>(memoria));
+    bench::PrintRatio("enteronline_block", p.Ratios(), 1.5);
+
+    delete FrmVestrel;
+    FrmVestrel = nullptr;
+    delete DtmVestrel;
+    DtmVestrel = nullptr;
+    for (QProcess* peer : {&integration, &store, &appserver}) {
+        peer->kill();
+        peer->waitForFinished(5000);
+    }
+    return subidos == files ? 0 : 1;
+}
