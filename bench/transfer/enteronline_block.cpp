@@ -21,7 +21,6 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -53,25 +52,6 @@ void Fill(const QString& file, int files) {
     });
 }
 
-// Starts a SOAP peer next to this program and reads its `count` ports.
-bool StartPeer(QProcess& p, const QString& name, const QStringList& args, int count, std::vector<int>& ports) {
-    p.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(name));
-    p.setArguments(args);
-    p.start();
-    QElapsedTimer wait;
-    wait.start();
-    while (int(ports.size()) < count && wait.elapsed() < 30000 && p.state() != QProcess::NotRunning) {
-        if (!p.canReadLine()) p.waitForReadyRead(200);
-        while (p.canReadLine()) {
-            const QByteArray l = p.readLine().trimmed();
-            if (l.startsWith("PORT ")) ports.push_back(l.mid(5).toInt());
-        }
-    }
-    if (int(ports.size()) == count) return true;
-    std::fprintf(stderr, "%s did not start\n", qPrintable(name));
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,15 +65,17 @@ int main(int argc, char** argv) {
     const QString dbFile = dir.filePath(QStringLiteral("vestrel.db"));
     Fill(dbFile, files);
 
-    QProcess appserver, store, integration;
-    std::vector<int> storePorts, integrationPorts;
+    QProcess appserver;
     if (!bench::StartAppServerPeer(appserver, dbFile, dir.path())) return 2;
-    if (!StartPeer(store, QStringLiteral("store_peer"), {"--port", "0", "--db", dbFile}, 1, storePorts)) return 2;
-    if (!StartPeer(integration, QStringLiteral("integration_peer"),
-                   {"--port", "0", "--controller-port", "0", "--db", dbFile, "--dms", "5"}, 2, integrationPorts))
+    auto store = bench::StartPeer(QStringLiteral("store_peer"), {"--port", "0", "--db", dbFile});
+    auto integration = bench::StartPeer(QStringLiteral("integration_peer"),
+                                        {"--port", "0", "--controller-port", "0", "--db", dbFile, "--dms", "5"});
+    if (!store || !integration) {
+        std::fprintf(stderr, "the store or the integration peer did not start\n");
         return 2;
-    const QString storeUrl = QStringLiteral("http://127.0.0.1:%1/SMTOMServiceManager.svc").arg(storePorts[0]);
-    const QString managerUrl = QStringLiteral("http://127.0.0.1:%1/SHTTPRIOServiceManager.svc").arg(integrationPorts[0]);
+    }
+    const QString storeUrl = QStringLiteral("http://127.0.0.1:%1/SMTOMServiceManager.svc").arg(store->port);
+    const QString managerUrl = QStringLiteral("http://127.0.0.1:%1/SHTTPRIOServiceManager.svc").arg(integration->port);
     bench::FillDatabase(dbFile, [&](QSqlDatabase& db) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("UPDATE GN_WEBSE SET WES_URLU = ?, MAN_PROX = 'N' WHERE COD_EMPR = 1 AND TIP_SERV = ?"));
@@ -189,9 +171,7 @@ int main(int argc, char** argv) {
     FrmVestrel = nullptr;
     delete DtmVestrel;
     DtmVestrel = nullptr;
-    for (QProcess* peer : {&integration, &store, &appserver}) {
-        peer->kill();
-        peer->waitForFinished(5000);
-    }
+    appserver.kill();
+    appserver.waitForFinished(5000);
     return subidos == files ? 0 : 1;
 }
