@@ -39,33 +39,82 @@ bool IsPrintableAscii(const QString& text) {
     return true;
 }
 
-// RFC 2047 encoded words ("=?UTF-8?B?...?="), each short enough for a folded
-// header line, split only between whole characters.
+// UTF-16 units of the character at i (2 for a surrogate pair).
+qsizetype CharLen(const QString& t, qsizetype i) { return t.at(i).isHighSurrogate() && i + 1 < t.size() ? 2 : 1; }
+
+// RFC 2047 encoded words ("=?UTF-8?B?...?="), one per folded line, each
+// short enough to follow a header name. Words break after a blank where the
+// text has one (readers that keep the folding blank between two words then
+// show the text as well), else between whole characters.
 QByteArray EncodedWords(const QString& text) {
+    constexpr qsizetype kMaxBytes = 39;   // 52 base64 characters
+    QList<QByteArray> chunks{QByteArray()};
+    QByteArray piece;   // the text since the last blank
+    auto place = [&](const QByteArray& p) {
+        if (chunks.last().size() + p.size() <= kMaxBytes) {
+            chunks.last() += p;
+            return;
+        }
+        // Too long for a word of its own: split between characters.
+        if (!chunks.last().isEmpty()) chunks.append(QByteArray());
+        const QString t = QString::fromUtf8(p);
+        for (qsizetype i = 0, n = 0; i < t.size(); i += n) {
+            n = CharLen(t, i);
+            const QByteArray ch = t.mid(i, n).toUtf8();
+            if (chunks.last().size() + ch.size() > kMaxBytes) chunks.append(QByteArray());
+            chunks.last() += ch;
+        }
+    };
+    for (qsizetype i = 0, n = 0; i < text.size(); i += n) {
+        n = CharLen(text, i);
+        piece += text.mid(i, n).toUtf8();
+        if (text.at(i) == QLatin1Char(' ')) {
+            place(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.isEmpty()) place(piece);
     QByteArray out;
-    QByteArray chunk;
-    auto flush = [&] {
-        if (chunk.isEmpty()) return;
+    for (const QByteArray& chunk : chunks) {
+        if (chunk.isEmpty()) continue;
         if (!out.isEmpty()) out += "\r\n ";
         out += "=?UTF-8?B?" + chunk.toBase64() + "?=";
-        chunk.clear();
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QByteArray ch = text.mid(i, n).toUtf8();
-        i += n - 1;
-        if (chunk.size() + ch.size() > 45) flush();
-        chunk += ch;
     }
-    flush();
     return out;
 }
 
-// Unstructured header text (the subject): as it is when it is short plain
-// ASCII, else encoded words.
-QByteArray HeaderText(const QString& text) {
+// Plain ASCII header text folded before blanks so that no line passes 78
+// characters (the header name's `used` characters included); empty when a
+// single word is too long to fold.
+QByteArray FoldedAscii(const QString& text, int used) {
+    QByteArray out;
+    int col = used;
+    const QList<QByteArray> words = text.toLatin1().split(' ');
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QByteArray& w = words.at(i);
+        if (w.size() > 70) return {};
+        if (i > 0) {
+            if (col + 1 + w.size() > 78) {
+                out += "\r\n";
+                col = 0;
+            }
+            out += ' ';
+            ++col;
+        }
+        out += w;
+        col += int(w.size());
+    }
+    return out;
+}
+
+// Unstructured header text (the subject): plain ASCII as it is, folded,
+// anything else (or what only looks encoded) as encoded words.
+QByteArray HeaderText(const QString& text, int used) {
     const QString line = OneLine(text);
-    if (IsPrintableAscii(line) && line.size() <= 900 && !line.contains(QLatin1String("=?"))) return line.toLatin1();
+    if (IsPrintableAscii(line) && !line.contains(QLatin1String("=?"))) {
+        const QByteArray folded = FoldedAscii(line, used);
+        if (!folded.isEmpty() || line.isEmpty()) return folded;
+    }
     return EncodedWords(line);
 }
 
@@ -74,7 +123,7 @@ QByteArray HeaderText(const QString& text) {
 QByteArray DisplayName(const QString& name) {
     const QString line = OneLine(name).trimmed();
     if (line.isEmpty()) return {};
-    if (!IsPrintableAscii(line) || line.contains(QLatin1String("=?"))) return EncodedWords(line);
+    if (!IsPrintableAscii(line) || line.contains(QLatin1String("=?")) || line.size() > 60) return EncodedWords(line);
     static const QString specials = QStringLiteral("()<>[]:;@\\,.\"");
     bool plain = true;
     for (QChar c : line)
@@ -230,11 +279,14 @@ QByteArray SmtpBuildMessage(const TSmtpMessage& m, const QList<TSmtpPart>& files
     QByteArray h;
     h += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() + "\r\n";
     const QByteArray name = DisplayName(m.fromName);
-    h += "From: " + (name.isEmpty() ? QByteArray() : name + " ") + EnvelopeAddress(m.fromAddress) + "\r\n";
+    // The address goes on a line of its own after a long or encoded name.
+    const QByteArray from = EnvelopeAddress(m.fromAddress);
+    const qsizetype lastLine = name.size() - name.lastIndexOf('\n') - 1;
+    h += "From: " + (name.isEmpty() ? QByteArray() : name + (lastLine + from.size() > 68 ? "\r\n " : " ")) + from + "\r\n";
     QByteArray to;
     for (const QString& r : m.to) to += (to.isEmpty() ? "" : ",\r\n ") + EnvelopeAddress(r);
     h += "To: " + to + "\r\n";
-    h += "Subject: " + HeaderText(m.subject) + "\r\n";
+    h += "Subject: " + HeaderText(m.subject, 9) + "\r\n";
     const QString domain = m.fromAddress.trimmed().section(QLatin1Char('@'), 1);
     h += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@" +
          QUrl::toAce(domain) + ">\r\n";

@@ -229,6 +229,38 @@ TEST_F(SmtpTest, HeaderInjectionStaysInsideItsHeader) {
               QStringLiteral("Hola  Bcc: evil@attacker.test"));
 }
 
+TEST_F(SmtpTest, LongAndSpecialHeaderTextIsEncodedAndFolded) {
+    const struct {
+        QString fromName, subject, shownFrom;
+    } cases[] = {
+        {QStringLiteral("Pérez, \"Ana\""), QString(QStringLiteral("Revisión añual ")).repeated(12).trimmed(),
+         QStringLiteral("\"Pérez, \\\"Ana\\\"\" <ana@vestrel.test>")},
+        {QStringLiteral("Ana (RR.HH.)"), QString(QStringLiteral("plain ascii words ")).repeated(10).trimmed(),
+         QStringLiteral("\"Ana (RR.HH.)\" <ana@vestrel.test>")},
+        {QStringLiteral("=?UTF-8?B?QQ==?="), QStringLiteral("=?UTF-8?B?QQ==?= 😀"),
+         QStringLiteral("=?UTF-8?B?QQ==?= <ana@vestrel.test>")},
+        {QString(QStringLiteral("Departamento de Gestión Humana ")).repeated(3), QStringLiteral("x"),
+         QString(QStringLiteral("Departamento de Gestión Humana ")).repeated(3).trimmed() +
+             QStringLiteral(" <ana@vestrel.test>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subject.toStdString());
+        TSmtpMessage m = Message();
+        m.fromName = c.fromName;
+        m.subject = c.subject;
+        const qsizetype before = Peer->Messages().size();
+        ASSERT_NO_THROW(SmtpSend(Account(TSmtpTls::None, false), m, Settings));
+        const QList<QJsonObject> got = Peer->Messages().mid(before);
+        ASSERT_EQ(got.size(), 1);
+        const QJsonObject p = got[0].value("parsed").toObject();
+        EXPECT_EQ(p.value("subject").toString(), c.subject);
+        // Some readers keep the folding blank between two encoded words.
+        EXPECT_EQ(p.value("from").toString().simplified(), c.shownFrom) << p.value("from").toString().toStdString();
+        for (const QByteArray& line : TSmtpPeerProcess::Raw(got[0]).split('\n'))
+            EXPECT_LE(line.size(), 79) << line.toStdString();   // 78 and the CR
+    }
+}
+
 TEST_F(SmtpTest, BadAddressesAndMissingFilesSendNothing) {
     const QString bad[] = {
         QStringLiteral("luis@vestrel.test\r\nRCPT TO:<evil@attacker.test>"),
