@@ -74,12 +74,13 @@ if [[ -x "$bin/translation_peer" ]]; then
 fi
 # The mail server of the alert e-mails: STARTTLS with a login, our own CA
 # (trusted through VESTREL_SMTP_CA_FILE), a mailbox password made for this
-# run. Every message it accepts is shown in .demo/logs/smtp_peer.out.
+# run. Every message it accepts is shown in .demo/logs/smtp_peer.out; it
+# stops with the demo, or by itself after twelve hours.
 mailpw="$(openssl rand -hex 12)"
 "$here/peers/smtp/make_certs.sh" "$demo/certs"
 export VESTREL_SMTP_CA_FILE="$demo/certs/ca.pem"
 /usr/bin/python3 "$here/peers/smtp/smtp_peer.py" --dir "$demo/mail" --cert "$demo/certs/server.pem" \
-  --key "$demo/certs/server.key" --user admin@corvane.test --password "$mailpw" --lifetime 0 \
+  --key "$demo/certs/server.key" --user admin@corvane.test --password "$mailpw" --lifetime 43200 \
   >"$demo/logs/smtp_peer.out" 2>"$demo/logs/smtp_peer.err" &
 pids+=("$!")
 for ((i = 0; i < 100; i++)); do
