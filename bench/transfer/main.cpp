@@ -5,7 +5,8 @@
 // once (as the form does), without the tree. The two alternate; the last
 // lines are the spread and the median of the per-pair ratios (search time
 // over walk time).
-//   bench_transfer [--files N] [--pairs N]   (defaults 10000, 5)
+//   bench_transfer [--files N] [--pairs N]   (defaults 10000, and 500,000 / N
+//   pairs between 5 and 101)
 #include "Dialogs.h"
 #include "DtmVestrel.h"
 #include "FrmVestrel.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -58,7 +60,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int files = bench::IntOption(app.arguments(), "--files", 10000);
-    const int pairs = bench::IntOption(app.arguments(), "--pairs", 5);
+    // Small runs are short against the machine's noise: more pairs for them.
+    const int pairs = bench::IntOption(app.arguments(), "--pairs", std::clamp(500000 / std::max(files, 1), 5, 101));
     QTemporaryDir dir;
     qputenv("VESTREL_ROOT", dir.path().toUtf8());
     qputenv("VESTREL_SIBLING_LOG", dir.filePath(QStringLiteral("siblings.log")).toUtf8());

@@ -179,23 +179,21 @@ QString TFrmInfoP50::FormatTiempoTranscurrido(qint64 ms) {
         .arg(segundos, 2, 10, QLatin1Char('0'));
 }
 
-// Labels other than the item's are rare: set at once, painted at once while
-// painting is due and otherwise with the next round of the event loop.
-void TFrmInfoP50::SetLabel(QLabel* label, const QString& text) {
+// Messages and errors are rare and painted at once; the item's labels are
+// painted by the round of the event loop that follows a due paint.
+void TFrmInfoP50::SetLabel(QLabel* label, const QString& text, bool ahora) {
     label->setText(text);
-    if (FPintarAhora)
+    if (ahora)
         label->repaint();
     else
         label->update();
 }
 
-bool TFrmInfoP50::PintadoVencido(qint64 ahora) {
-    FPintarAhora = !FPintado || ahora - FUltimoPintado >= kIntervaloPintadoMs || ahora < FUltimoPintado;
-    return FPintarAhora;
+bool TFrmInfoP50::PintadoVencido(qint64 ahora) const {
+    return !FPintado || ahora - FUltimoPintado >= kIntervaloPintadoMs || ahora < FUltimoPintado;
 }
 
 void TFrmInfoP50::Pintar() {
-    FPintarAhora = true;
     FPintado = true;
     FUltimoPintado = FUltimaLectura;
     if (FItemPendiente) {
@@ -252,19 +250,18 @@ QString TFrmInfoP50::TextoItem() const {
 }
 
 void TFrmInfoP50::MensajeDelProceso(const QString& Value) {
-    if (FContinuarProceso) SetLabel(LMensajeDelProceso, Value);
+    if (FContinuarProceso) SetLabel(LMensajeDelProceso, Value, isVisible());
 }
 
 void TFrmInfoP50::UltimoError(const QString& Value) {
-    FPintarAhora = true;
     if (Value.isEmpty()) {
         SetLabel(LUltimoError, QString());
         return;
     }
     Pintar();  // the item the error belongs to shows with it
-    SetLabel(LUltimoError, TextoItem() + QStringLiteral(": ") + Value);
+    SetLabel(LUltimoError, TextoItem() + QStringLiteral(": ") + Value, true);
     ++FNumeroDeErroresProducidos;
-    SetLabel(LNumeroDeErroresProducidos, QString::number(FNumeroDeErroresProducidos));
+    SetLabel(LNumeroDeErroresProducidos, QString::number(FNumeroDeErroresProducidos), true);
 }
 
 void TFrmInfoP50::Inicializar(int pCantidadDeRegistros, bool pResetAll) {
@@ -342,14 +339,14 @@ void TFrmInfoP50::Finalizar() {
     FTranscurridoMs = Ahora() - FHoraDeInicioTrans;
     Pintar();
     SetLabel(LTiempoTranscurrido, FormatTiempoTranscurrido(FTranscurridoMs));
-    MensajeDelProceso(QStringLiteral("PROCESO TERMINADO"));
+    // Painted by the event loop: the window stays for its owner or closes.
+    if (FContinuarProceso) SetLabel(LMensajeDelProceso, QStringLiteral("PROCESO TERMINADO"));
     BSalir->setEnabled(true);
     BDetenerProceso->setEnabled(false);
     GBarraDeAvance->SetForeColor(clBlue);
 }
 
 void TFrmInfoP50::BDetenerProcesoClick() {
-    FPintarAhora = true;
     MensajeDelProceso(QStringLiteral("DETENIENDO EL PROCESO..."));
     FContinuarProceso = false;
 }

@@ -116,15 +116,15 @@ public:
     static QString FormatTiempoTranscurrido(qint64 milliseconds);
 
 private:
-    void SetLabel(QLabel* label, const QString& text);
+    void SetLabel(QLabel* label, const QString& text, bool ahora = false);
     void IniciarItem(const QString& nombre, int numero, bool conIdentificacion, double identificacion);
     QString TextoItem() const;
     void TerminarItem(bool setProgress, int progress);
     void ActualizarColor();
     void Acomodar();
     qint64 Ahora();
-    // Whether painting is due at ahora; sets FPintarAhora.
-    bool PintadoVencido(qint64 ahora);
+    // Whether painting is due at ahora.
+    bool PintadoVencido(qint64 ahora) const;
     // Formats the kept item values into their labels and paints them.
     void Pintar();
 
@@ -150,7 +150,6 @@ private:
     double FPasosDeColor = 0;
     bool FPintado = false;            // painted at least once since Inicializar
     qint64 FUltimoPintado = 0;
-    bool FPintarAhora = true;
 };
 
 // The unit's form variable: the window of the run in progress, if any.

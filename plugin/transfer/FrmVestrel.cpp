@@ -639,6 +639,14 @@ void TFrmVestrel::TCamposAdjunto::Leer(TDataSet* d) {
     CodEmpr = d->FieldByName(QStringLiteral("COD_EMPR"));
 }
 
+// Each child added on its own tells the tree's view; the nodes of a run go in
+// together when it ends, however it ends.
+struct TFrmVestrel::THijosDeCorrida {
+    TTreeNode* padre;
+    QList<QTreeWidgetItem*> nodos;
+    ~THijosDeCorrida() { padre->addChildren(nodos); }
+};
+
 void TFrmVestrel::RecorrerConProgreso(SClientDataSet* ds, const std::function<void()>& porFila) {
     FCamposAdjunto.Leer(ds);
     const QString adjuntando = QStringLiteral("Adjuntando......");
@@ -665,7 +673,8 @@ bool TFrmVestrel::FBoFillNodesByEmployeeIndex(TTreeNode* vNodo) {
     ds->Params.ParamByName(QStringLiteral("P_KEY_INDX")).SetAsFloat(StrToFloat(EdtIdentificacion->text()));
     ds->Open();
     if (ds->RecordCount() <= 0) return false;
-    RecorrerConProgreso(ds, [&] { AddEmployeeFileNode(vNodo, ds); });
+    THijosDeCorrida hijos{vNodo, {}};
+    RecorrerConProgreso(ds, [&] { hijos.nodos.append(NewEmployeeFileNode(vNodo, ds)); });
     return true;
 }
 
@@ -676,14 +685,21 @@ void TFrmVestrel::FillNodesByEmployee(TTreeNode* vNodo) {
     ds->Params.ParamByName(QStringLiteral("P_COD_EMPR")).SetAsSmallInt(Application.Tag);
     ds->Params.ParamByName(QStringLiteral("P_COD_USUA")).SetAsString(gStUsuario);
     ds->Open();
+    THijosDeCorrida hijos{vNodo, {}};
     RecorrerConProgreso(ds, [&] {
         const double duenio =
             DtmVestrel->GetDocumentFromOrigenTable(Entero(FCamposAdjunto.CodEmpr), Entero(FCamposAdjunto.RadCont));
-        if (duenio == buscado) AddEmployeeFileNode(vNodo, ds);
+        if (duenio == buscado) hijos.nodos.append(NewEmployeeFileNode(vNodo, ds));
     });
 }
 
 TTreeNode* TFrmVestrel::AddEmployeeFileNode(TTreeNode* vNodo, TDataSet* pInfoData) {
+    TTreeNode* n = NewEmployeeFileNode(vNodo, pInfoData);
+    vNodo->addChild(n);
+    return n;
+}
+
+TTreeNode* TFrmVestrel::NewEmployeeFileNode(TTreeNode* vNodo, TDataSet* pInfoData) {
     // Inside a search run the fields were looked up once; otherwise now.
     TCamposAdjunto propios;
     if (FCamposAdjunto.ds != pInfoData) propios.Leer(pInfoData);
@@ -699,9 +715,7 @@ TTreeNode* TFrmVestrel::AddEmployeeFileNode(TTreeNode* vNodo, TDataSet* pInfoDat
     k.AdjGUID = Texto(c.AdjGuid);
     const QString texto = k.AdjNomb + QLatin1Char('[') + Texto(c.ProCodi) + QLatin1Char('-') + Texto(c.NomProg) +
                           QLatin1Char(']');
-    TTreeNode* n = NewNode(2, std::move(k), texto);
-    vNodo->addChild(n);
-    return n;
+    return NewNode(2, std::move(k), texto);
 }
 
 // ---------------------------------------------------------------------- frame

@@ -128,6 +128,8 @@ public:
     bool FBoFillNodesByEmployeeIndex(TTreeNode* vNodo);
     void FillNodesByEmployee(TTreeNode* vNodo);
     TTreeNode* AddEmployeeFileNode(TTreeNode* vNodo, TDataSet* pInfoData);
+    // The node AddEmployeeFileNode adds, not yet added.
+    TTreeNode* NewEmployeeFileNode(TTreeNode* vNodo, TDataSet* pInfoData);
 
     // ---- attachment actions (FrmVestrelAcciones.cpp) -------------------------------
     // Popup handlers get the menu, click handlers the menu item that sent them.
@@ -192,6 +194,7 @@ private:
     bool ExistePersona(const QString& tabla);
     // The progress window of a person search over `ds`, one row at a time.
     void RecorrerConProgreso(SClientDataSet* ds, const std::function<void()>& porFila);
+    struct THijosDeCorrida;
 };
 
 // The main form of the loaded module; null before load and after unload.
