@@ -160,13 +160,8 @@ int TField::Index() const { return FDataSet ? FDataSet->FFields.IndexOf(this) : 
 namespace {
 // The variant type a field of this kind stores (UnknownType: anything).
 int StorageTypeId(TFieldType t) {
+    if (IsStringType(t)) return QMetaType::QString;
     switch (t) {
-    case TFieldType::ftString:
-    case TFieldType::ftFixedChar:
-    case TFieldType::ftWideString:
-    case TFieldType::ftFixedWideChar:
-    case TFieldType::ftMemo:
-    case TFieldType::ftWideMemo: return QMetaType::QString;
     case TFieldType::ftSmallint: return QMetaType::Short;
     case TFieldType::ftInteger: return QMetaType::Int;
     case TFieldType::ftFloat: return QMetaType::Double;
@@ -175,7 +170,7 @@ int StorageTypeId(TFieldType t) {
     case TFieldType::ftTime:
     case TFieldType::ftDateTime: return QMetaType::QDateTime;
     case TFieldType::ftBlob: return QMetaType::QByteArray;
-    case TFieldType::ftUnknown: break;
+    default: break;
     }
     return QMetaType::UnknownType;
 }
