@@ -154,6 +154,10 @@ public:
     void ExecuteAllFilesInterfaceWithSadda(TTreeNode* Node);
     void ExecuteAllFilesInterfaceWithEnterOnline(TTreeNode* Node);
     void FillListFilesToInterface(const TRecSlReqpe& pRec);
+    // The direct load of a document from disk into the installed system.
+    void SpdBttnLoadFileClick(QObject* Sender);
+    void LoadDirectFileOnDocuWare();
+    void LoadDirectFileOnOrfeo();
     bool FBoGetStatusFileOnDetailTable(TTreeNode* vNodo);
     // The attachment array (bounds 0 to 9) handed to a transaction form.
     static QVariantList ArregloAdjunto(const TKEYGnAdjun& k, double owner, bool orfeo);

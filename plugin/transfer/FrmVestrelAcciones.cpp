@@ -20,6 +20,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QToolButton>
 #include <QDir>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -37,6 +40,12 @@ const QString kInterfaceNoImplementada = QStringLiteral("Interface Documental(SG
 QString TextoResultadoIncierto(const QString& archivo) {
     return QStringLiteral("No se recibió respuesta del Gestor Documental al enviar el adjunto ") + archivo +
            QStringLiteral(". Es posible que haya quedado archivado: verifíquelo en el Gestor Documental antes de enviarlo de nuevo.");
+}
+
+QString TextoArchivadoSinRegistro(const QString& archivo) {
+    return QStringLiteral("El adjunto ") + archivo +
+           QStringLiteral(" quedó archivado en el Gestor Documental, pero no fue posible registrarlo como enviado: "
+                          "no lo envíe de nuevo sin verificarlo en el Gestor Documental.");
 }
 
 TCrearTransaccion& FabricaTransacciones() {
@@ -178,6 +187,7 @@ void TFrmVestrel::ConectarAcciones() {
         if (!item) continue;
         connect(item, &QAction::triggered, this, Guarded([this, item = item, handler = handler] { (this->*handler)(item); }));
     }
+    connect(SpdBttnLoadFile, &QToolButton::clicked, this, Guarded([this] { SpdBttnLoadFileClick(SpdBttnLoadFile); }));
 }
 
 // ------------------------------------------------------------------ popups
@@ -463,7 +473,10 @@ void TFrmVestrel::ExecuteFileInterfaceWithDocuWare(TTreeNode* Node) {
 
     const bool registrado = guidNuevo ? DtmVestrel->UpdateStatusIdOnDetailTable(k->CodEmpr, k->RadCont, k->AdjCont, guid)
                                       : DtmVestrel->UpdateStatusGuidOnDetailTable(k->CodEmpr, k->RadCont, k->AdjCont, guid);
-    if (!registrado) return;
+    if (!registrado) {
+        MessageDlg(TextoArchivadoSinRegistro(k->AdjNomb), TMsgDlgType::mtWarning, mbOK);
+        return;
+    }
     k->AdjGUID = guid;
     MessageDlg(kExito, TMsgDlgType::mtConfirmation, mbOK);
     Node->SetEnabled(false);
@@ -681,4 +694,146 @@ void TFrmVestrel::FillListFilesToInterface(const TRecSlReqpe& pRec) {
     // The requisition counts as sent only with the filing number it got.
     if (t->ShowModal() == mrOk && t->FRADICADO != 0)
         DtmVestrel->AddRequisicionToControlTable(rec.CodEmpr, rec.CodGrse, rec.CodReqs, gStUsuario, t->FRADICADO);
+}
+
+// ------------------------------------------------------------------ direct load
+
+namespace {
+const QString kPrefijoCarga = QStringLiteral("Problemas en Integración con Gestor Documental:");
+}  // namespace
+
+void TFrmVestrel::SpdBttnLoadFileClick(QObject* Sender) {
+    (void)Sender;
+    CheckServiceOnline();
+    if (!FServiceOnline) return;
+    struct LiberarFachada {
+        TFrmVestrel* f;
+        ~LiberarFachada() { f->FHTTPRIODBStoreNativeObject.reset(); }
+    } liberar{this};
+    QString error;
+    try {
+        FHTTPRIODBStoreNativeObject = std::make_unique<HTTPRIOControllerLibrary::THTTPrioClientObject>();
+        FHTTPRIODBStoreNativeObject->UsaProxy = FBoProxy;
+        FHTTPRIODBStoreNativeObject->URLHTTPRIO = FURLHTTPRIO;
+        switch (FHTTPRIODBStoreNativeObject->GetInterfaceInstalledOnServer()) {
+        case 0:
+        case 1: break;
+        case kDocuWare: {
+            auto* modulo = new TDtmDocuWareData(this);
+            DtmDocuWareData = modulo;
+            std::unique_ptr<TDtmDocuWareData> liberarModulo(modulo);
+            modulo->SetRemoteServer(DCOMCnction);
+            modulo->OpenDataForIntegration(Application.Tag);
+            if (modulo->OpenDataPermissionsByUser(Application.Tag, gStUsuario) != 0) {
+                MessageDlg(kSinAsociacion, TMsgDlgType::mtInformation, mbOK);
+                break;
+            }
+            modulo->OpenDataTypesByUser();
+            if (modulo->SClntDtStGnTidtl->IsEmpty()) {
+                MessageDlg(kSinTipos, TMsgDlgType::mtInformation, mbOK);
+                break;
+            }
+            LoadDirectFileOnDocuWare();
+            break;
+        }
+        case kOrfeo: LoadDirectFileOnOrfeo(); break;
+        default: throw Exception(kInterfaceNoImplementada);
+        }
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        error = e.Message();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    CursorPorDefecto();
+    if (!error.isNull()) ShowMessage(kPrefijoCarga + error);
+}
+
+void TFrmVestrel::LoadDirectFileOnDocuWare() {
+    QString archivo;
+    if (!OpenFileDialog(archivo, QString())) return;
+    const QString nombre = QFileInfo(archivo).fileName();
+
+    SClientDataSet* documento = DtmVestrel->SClntDtStBiEmpdo;
+    // The employee-document row only carries the choice: it is never posted,
+    // and is dropped on every way out.
+    struct Descartar {
+        SClientDataSet* ds;
+        ~Descartar() {
+            if (ds->State() == dsInsert || ds->State() == dsEdit) ds->Cancel();
+            CursorPorDefecto();
+        }
+    } descartar{documento};
+
+    auto almacen = std::make_unique<MTOMClientLibrary::TMTOMDBStoreNativeObject>();
+    almacen->URL = FURLService;
+    const TByteDynArray bytes = MTOMClientLibrary::TMTOMDBStoreNativeObject::FileToByteArray(archivo);
+    almacen->DATA().EMPRESA = Application.Tag;
+    almacen->DATA().PROGRAMA = QStringLiteral("KVestrel");
+    almacen->DATA().TABLA = QStringLiteral("BI_EMPDO");
+    almacen->DATA().GUID.clear();
+    almacen->DATA().LLAVE.clear();
+
+    auto* forma = new TFrmDocumento(this);
+    FrmDocumento = forma;
+    std::unique_ptr<TFrmDocumento> liberarForma(forma);
+    if (!documento->Active()) documento->Open();
+    documento->Insert();
+    if (forma->ShowModal() != mrOk) return;
+
+    const int tipo = DtmDocuWareData->SClntDtStGnTidtl->FieldByName(QStringLiteral("RMT_TIPO"))->AsInteger();
+    almacen->DATA().ARCHIVO = nombre;
+    almacen->DATA().TIPO = tipo;
+    documento->FieldByName(QStringLiteral("COD_EMPR"))->SetAsInteger(Application.Tag);
+    documento->FieldByName(QStringLiteral("ACT_HORA"))->SetAsDateTime(QDateTime::currentDateTime());
+    documento->FieldByName(QStringLiteral("ACT_ESTA"))->SetAsString(QStringLiteral("A"));
+    documento->FieldByName(QStringLiteral("ACT_USUA"))->SetAsString(gStUsuario);
+    documento->FieldByName(QStringLiteral("COD_DOCU"))->SetAsInteger(0);
+    documento->FieldByName(QStringLiteral("NUM_DOCU"))->SetAsInteger(0);
+    const QChar sep = QLatin1Char('_');
+    almacen->DATA().LLAVE = QString::number(Application.Tag) + sep + Texto(documento, QStringLiteral("COD_EMPL")) + sep +
+                            Texto(documento, QStringLiteral("COD_DOCU")) + sep + Texto(documento, QStringLiteral("NUM_DOCU"));
+
+    const auto guardado = almacen->LoadFileOnNativeStorage(bytes);
+    if (!guardado || guardado->CODIGO_SALIDA() != 0) {
+        ShowMessage(guardado ? guardado->DESCRIPCION_SALIDA() : QString());
+        return;
+    }
+    MTOMClientLibrary::THTTPrioDocuWareClientObject docuware;
+    docuware.KEY().Empresa = Application.Tag;
+    docuware.KEY().Documento = documento->FieldByName(QStringLiteral("COD_EMPL"))->AsInteger();
+    docuware.KEY().Usuario = gStUsuario;
+    docuware.KEY().GUID = DtmVestrel->GetGuidFromDetailTable(guardado->DESCRIPCION_SALIDA());
+    docuware.KEY().Nombre = nombre;
+    docuware.KEY().Flujo = 0;
+    docuware.KEY().Tipo = tipo;
+    const auto salida = docuware.LoadInIntegrationServer(bytes, FURLHTTPRIO);
+    if (!salida) return;
+    if (salida->OutcomeUnknown()) {
+        MessageDlg(TextoResultadoIncierto(nombre), TMsgDlgType::mtWarning, mbOK);
+        return;
+    }
+    if (salida->CODIGO_SALIDA() != 0) {
+        ShowMessage(salida->DESCRIPCION_SALIDA());
+        return;
+    }
+    if (DtmVestrel->UpdateStatusGuidOnDetailTable(docuware.KEY().GUID))
+        MessageDlg(kExito, TMsgDlgType::mtConfirmation, mbOK);
+    else
+        MessageDlg(TextoArchivadoSinRegistro(nombre), TMsgDlgType::mtWarning, mbOK);
+}
+
+void TFrmVestrel::LoadDirectFileOnOrfeo() {
+    auto t = CrearTransaccion(TFormaTransaccion::Orfeo, this);
+    t->OpenDataForIntegration(Application.Tag);
+    QString archivo;
+    if (!OpenFileDialog(archivo, QString())) return;
+    LlenarCampos(*t, *this);
+    t->FAdjuntar = true;
+    t->FFileName = archivo;
+    t->FRESPONSABLE = DtmVestrel->GetDataEmpleadoFromUser(gStUsuario);
+    t->ShowModal();
+    t.reset();
+    CursorPorDefecto();
 }

@@ -59,3 +59,7 @@ extern const QString kInterfaceNoImplementada;  // "Interface Documental(SGD) No
 // document may have been filed, so it is left unmarked and must be checked in
 // the document system before it is sent again.
 QString TextoResultadoIncierto(const QString& archivo);
+// What the user is told when the document system accepted a document but
+// its sent mark could not be stored: it is filed, and must not be sent again
+// without checking.
+QString TextoArchivadoSinRegistro(const QString& archivo);

@@ -871,6 +871,23 @@ TEST_F(AccionesTest, BulkSendsHandOverEveryAttachmentOfTheNode) {
     }
 }
 
+TEST_F(AccionesTest, DocuWareSendWhoseMarkCannotBeStoredTellsTheUser) {
+    sPeer->ExecSql("UPDATE GN_ADJUN SET UPL_INTF = NULL WHERE COD_EMPR = 1 AND RAD_CONT = 1 AND ADJ_CONT = 1");
+    Cargar(2);
+    Guardar(1, 1, "%PDF-1.7 contrato");
+    TTreeNode* n = Adjunto(form->VirtualStringTree, 1, TRecVestrel{"BI_EMPLE", "NMEMPLE", "E"},
+                           Clave(1, 1, "BI_EMPLE", "contrato_1001.pdf", "D4A1B2C3-0001-4000-8000-000000000001"));
+    ElegirTipo(2);
+    sPeer->ExecSql("CREATE TRIGGER adjun_cerrado BEFORE UPDATE ON GN_ADJUN BEGIN SELECT RAISE(ABORT, 'cerrado'); END");
+    form->CargarenGestorDocumentalClick(form->CargarenGestorDocumental);
+    sPeer->ExecSql("DROP TRIGGER adjun_cerrado");
+    EXPECT_EQ(Veces("LoadInIntegrationServer"), 1);
+    EXPECT_EQ(Textos(), QStringList({TextoArchivadoSinRegistro("contrato_1001.pdf")}));
+    EXPECT_EQ(r.Requests().back().type, TMsgDlgType::mtWarning);
+    EXPECT_TRUE(Detalle(1, 1).value(1).isNull());
+    EXPECT_TRUE(n->Enabled());
+}
+
 }  // namespace
 
 // The DocuWare send with a fault between the module and each service: the

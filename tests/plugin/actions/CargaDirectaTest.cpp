@@ -1,0 +1,295 @@
+// The main form's direct load of a document from disk, against the
+// application server with the store and the integration service on its
+// database: DocuWare (stored as an employee document, filed, marked sent),
+// Orfeo (the filing form with the file) and the systems without a load.
+#include "AppServerPeer.h"
+#include "Dialogs.h"
+#include "DocuWareData.h"
+#include "DtmVestrel.h"
+#include "FrmDocumento.h"
+#include "FrmVestrel.h"
+#include "HostSession.h"
+#include "ServicePeers.h"
+#include "SoapPeers.h"
+#include "VestrelTransacciones.h"
+#include "data/SClientDataSet.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString kPrefijo = "Problemas en Integración con Gestor Documental:";
+const QString kExito = "Integración con Interface Satisfactoria. Verifique Log para Información!!!";
+
+// The Orfeo form as the main form hands it the file.
+struct TFormaCarga : ITransaccionDMS {
+    struct Registro {
+        int abiertas = 0, empresaAbierta = -1;
+        bool adjuntar = false, proxy = true;
+        QString archivo, usuario, mtom, httprio;
+        double responsable = 0;
+        int empresa = 0;
+    };
+    explicit TFormaCarga(Registro& r) : R(r) {}
+    void OpenDataForIntegration(int CodEmpr) override { R.empresaAbierta = CodEmpr; }
+    void LimpiarListaArchivos() override {}
+    void AdicionarAdjunto(QVariantList&) override { ADD_FAILURE() << "a direct load queues nothing"; }
+    int ShowModal() override {
+        ++R.abiertas;
+        R.adjuntar = FAdjuntar;
+        R.archivo = FFileName;
+        R.usuario = FUSUARIO;
+        R.mtom = FURLMTOM;
+        R.httprio = FURLHTTPRIO;
+        R.responsable = FRESPONSABLE;
+        R.empresa = FEMPRESA;
+        R.proxy = FBoPROXY;
+        return mrOk;
+    }
+    Registro& R;
+};
+
+class CargaDirectaTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!StartServicePeers(sPeer, sSoap, true)) return;
+        sPeer->ExecSql("DELETE FROM GN_WEBSE WHERE TIP_SERV IN ('M', 'G')");
+        sPeer->ExecSql("INSERT INTO GN_WEBSE (COD_EMPR, TIP_SERV, WES_URLU, MAN_PROX, BDE_PASS) VALUES "
+                       "(1, 'M', ?, 'N', 'x'), (1, 'G', ?, 'N', 'x')",
+                       {sSoap->StoreUrl(), sSoap->ManagerUrl()});
+    }
+    static void TearDownTestSuite() { StopServicePeers(sPeer, sSoap); }
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ResetServicePeers(sPeer, sSoap));
+        sesion.Begin(sPeer->Root() + "/siblings.log");
+        ASSERT_TRUE(carpeta.isValid());
+        pdf = carpeta.path() + "/Escaneos/cedula nueva.pdf";
+        QDir().mkpath(carpeta.path() + "/Escaneos");
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        bytes = QByteArray("%PDF-1.4 cedula ") + QByteArray(5000, '\x02');
+        f.write(bytes);
+    }
+    void TearDown() override {
+        FabricaTransacciones() = nullptr;
+        form.reset();
+        delete DtmVestrel;
+        DtmVestrel = nullptr;
+        sesion.End();
+    }
+    void Cargar(int respuesta) {
+        if (respuesta < 0)
+            sSoap->Integration->Script("GetInterfaceInstalledOnServer", "fault", 0, "Servicio caido");
+        else
+            sSoap->Integration->Script("GetInterfaceInstalledOnServer", "code", respuesta);
+        DtmVestrel = new TDtmVestrel(nullptr);
+        form = std::make_unique<TFrmVestrel>(nullptr);
+        r.Clear();
+    }
+    // The chooser: the employee goes into the scratch row, then the type;
+    // tipo 0 cancels.
+    void Elegir(double empleado, int tipo) {
+        r.OnRequest = [this, empleado, tipo](const TDialogRequest& q) {
+            auto* f = dynamic_cast<TFrmDocumento*>(q.form);
+            if (!f) return;
+            ++elecciones;
+            EXPECT_EQ(DtmVestrel->SClntDtStBiEmpdo->State(), dsInsert);
+            if (tipo == 0) {
+                f->BitBtn1->click();
+                return;
+            }
+            DtmVestrel->SClntDtStBiEmpdo->FieldByName("COD_EMPL")->SetAsFloat(empleado);
+            ASSERT_TRUE(DtmDocuWareData->SClntDtStGnTidtl->Locate("RMT_TIPO", tipo));
+            f->BitBtn2->click();
+        };
+    }
+    QStringList Mensajes() const { return r.Texts(); }
+    int Veces(TSoapPeer& p, const QString& op) const {
+        int n = 0;
+        for (const auto& v : p.Records()) n += v.toObject()["operation"].toString() == op;
+        return n;
+    }
+    int FilasBiEmpdo() { return sPeer->QueryValue("SELECT COUNT(*) FROM BI_EMPDO").toInt(); }
+    bool SinFilaPendiente() const {
+        const TDataSetState s = DtmVestrel->SClntDtStBiEmpdo->State();
+        return s != dsInsert && s != dsEdit;
+    }
+
+    static TAppServerPeerProcess* sPeer;
+    static TSoapPeers* sSoap;
+    THostSession sesion;
+    TRecordingResponder r;
+    std::unique_ptr<TFrmVestrel> form;
+    QTemporaryDir carpeta;
+    QString pdf;
+    QByteArray bytes;
+    int elecciones = 0;
+};
+TAppServerPeerProcess* CargaDirectaTest::sPeer = nullptr;
+TSoapPeers* CargaDirectaTest::sSoap = nullptr;
+
+TEST_F(CargaDirectaTest, DocuWareStoresFilesAndMarksTheNewDocument) {
+    Cargar(2);
+    const int empdo = FilasBiEmpdo();
+    r.Push(mrOk, pdf);
+    Elegir(1001, 2);
+    form->SpdBttnLoadFile->click();
+
+    EXPECT_EQ(Mensajes(), QStringList({kExito}));
+    EXPECT_EQ(r.Requests().back().type, TMsgDlgType::mtConfirmation);
+    const QJsonObject guardado = sSoap->Store->LastRecord("LoadFileOnNativeStorageLumora");
+    EXPECT_EQ(TSoapPeer::HeaderOf(guardado), QStringList({"EMPRESA=1", "TABLA=BI_EMPDO", "PROGRAMA=KVestrel",
+                                                          "LLAVE=1_1001_0_0", "FILE=cedula nueva.pdf", "TIPO=2",
+                                                          "GUID="}));
+    const QVariantList archivo =
+        sPeer->QueryRow("SELECT a.ADJ_GUID, a.UPL_INTF, a.ADJ_NOMB FROM GN_ADJUN a JOIN GN_RADJU r ON r.COD_EMPR = a.COD_EMPR"
+                        " AND r.RAD_CONT = a.RAD_CONT WHERE r.RAD_LLAV = '1_1001_0_0' ORDER BY a.RAD_CONT DESC");
+    ASSERT_EQ(archivo.size(), 3);
+    EXPECT_EQ(archivo[1].toString(), "S");
+    EXPECT_EQ(archivo[2].toString(), "cedula nueva.pdf");
+    const QJsonObject envio = sSoap->Integration->LastRecord("LoadInIntegrationServer");
+    EXPECT_EQ(TSoapPeer::HeaderOf(envio), QStringList({"EMPRESA=1", "USUARIO=ADMIN", "DOCUMENTO=1001",
+                                                       "GUID=" + archivo[0].toString(), "FLUJO=0",
+                                                       "NOMBRE=cedula nueva.pdf", "TIPO=2"}));
+    EXPECT_EQ(envio["sha256"].toString(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    EXPECT_TRUE(SinFilaPendiente());
+    EXPECT_EQ(FilasBiEmpdo(), empdo) << "the employee-document row is never posted";
+}
+
+TEST_F(CargaDirectaTest, DocuWareRefusalsAndCancels) {
+    enum Caso { DialogoCancelado, FormaCancelada, AlmacenRechaza, DocuWareRechaza, SinRegistro, FormaFalla, SinArchivo };
+    const struct {
+        Caso caso;
+        const char* nombre;
+    } casos[] = {{DialogoCancelado, "dialog cancelled"}, {FormaCancelada, "chooser cancelled"},
+                 {AlmacenRechaza, "store refuses"},       {DocuWareRechaza, "DocuWare refuses"},
+                 {SinRegistro, "write-back fails"},       {FormaFalla, "the chooser raises"},
+                 {SinArchivo, "file cannot be read"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        sSoap->Store->Reset();
+        sSoap->Integration->Reset();
+        Cargar(2);
+        elecciones = 0;
+        const int empdo = FilasBiEmpdo();
+        r.Push(c.caso == DialogoCancelado ? mrCancel : mrOk, c.caso == SinArchivo ? carpeta.path() + "/no_existe.pdf" : pdf);
+        Elegir(1002, c.caso == FormaCancelada ? 0 : 1);
+        if (c.caso == FormaFalla)
+            r.OnRequest = [](const TDialogRequest& q) {
+                if (dynamic_cast<TFrmDocumento*>(q.form)) throw Exception("Falla de la forma");
+            };
+        if (c.caso == AlmacenRechaza) sSoap->Store->Script("LoadFileOnNativeStorageLumora", "code", 5, "Almacén lleno");
+        if (c.caso == DocuWareRechaza) sSoap->Integration->Script("LoadInIntegrationServer", "code", 7, "Tipo no permitido");
+        if (c.caso == SinRegistro)
+            sPeer->ExecSql("CREATE TRIGGER adjun_cerrado BEFORE UPDATE ON GN_ADJUN BEGIN SELECT RAISE(ABORT, 'cerrado'); END");
+        form->SpdBttnLoadFileClick(form->SpdBttnLoadFile);
+        if (c.caso == SinRegistro) sPeer->ExecSql("DROP TRIGGER adjun_cerrado");
+
+        const int guardados = Veces(*sSoap->Store, "LoadFileOnNativeStorageLumora");
+        const int enviados = Veces(*sSoap->Integration, "LoadInIntegrationServer");
+        switch (c.caso) {
+        case DialogoCancelado:
+        case SinArchivo:
+            EXPECT_EQ(elecciones, 0);
+            EXPECT_EQ(guardados, 0);
+            if (c.caso == DialogoCancelado) EXPECT_TRUE(Mensajes().isEmpty());
+            else ASSERT_EQ(Mensajes().size(), 1);
+            if (c.caso == SinArchivo) EXPECT_TRUE(Mensajes()[0].startsWith(kPrefijo)) << Mensajes()[0].toStdString();
+            break;
+        case FormaCancelada:
+            EXPECT_EQ(elecciones, 1);
+            EXPECT_EQ(guardados, 0);
+            EXPECT_TRUE(Mensajes().isEmpty());
+            break;
+        case FormaFalla:
+            EXPECT_EQ(guardados, 0);
+            EXPECT_EQ(Mensajes(), QStringList({kPrefijo + "Falla de la forma"}));
+            break;
+        case AlmacenRechaza:
+            EXPECT_EQ(enviados, 0);
+            EXPECT_EQ(Mensajes(), QStringList({"Almacén lleno"}));
+            break;
+        case DocuWareRechaza:
+            EXPECT_EQ(enviados, 1);
+            EXPECT_EQ(Mensajes(), QStringList({"Tipo no permitido"}));
+            break;
+        case SinRegistro:
+            EXPECT_EQ(enviados, 1);
+            EXPECT_EQ(Mensajes(), QStringList({TextoArchivadoSinRegistro("cedula nueva.pdf")}));
+            EXPECT_EQ(r.Requests().back().type, TMsgDlgType::mtWarning);
+            break;
+        }
+        EXPECT_TRUE(SinFilaPendiente());
+        EXPECT_EQ(FilasBiEmpdo(), empdo);
+        // A later load starts from a fresh row.
+        if (c.caso == FormaCancelada) {
+            r.Clear();
+            r.Push(mrOk, pdf);
+            Elegir(1002, 1);
+            form->SpdBttnLoadFileClick(form->SpdBttnLoadFile);
+            EXPECT_EQ(Mensajes(), QStringList({kExito}));
+            EXPECT_TRUE(TSoapPeer::HeaderOf(sSoap->Store->LastRecord("LoadFileOnNativeStorageLumora")).contains("LLAVE=1_1002_0_0"));
+        }
+        form.reset();
+        delete DtmVestrel;
+        DtmVestrel = nullptr;
+    }
+}
+
+TEST_F(CargaDirectaTest, OrfeoHandsTheFileToTheFilingForm) {
+    TFormaCarga::Registro reg;
+    FabricaTransacciones() = [&reg](TFormaTransaccion tipo, TFrmVestrel*) -> std::unique_ptr<ITransaccionDMS> {
+        EXPECT_EQ(tipo, TFormaTransaccion::Orfeo);
+        return std::make_unique<TFormaCarga>(reg);
+    };
+    Cargar(3);
+    r.Push(mrCancel);
+    form->SpdBttnLoadFileClick(form->SpdBttnLoadFile);
+    EXPECT_EQ(reg.abiertas, 0) << "a cancelled dialog shows nothing";
+    r.Push(mrOk, pdf);
+    form->SpdBttnLoadFileClick(form->SpdBttnLoadFile);
+    EXPECT_EQ(reg.abiertas, 1);
+    EXPECT_EQ(reg.empresaAbierta, 1);
+    EXPECT_TRUE(reg.adjuntar);
+    EXPECT_EQ(reg.archivo, pdf) << "the full path";
+    EXPECT_EQ(reg.usuario, "ADMIN");
+    EXPECT_EQ(reg.empresa, 1);
+    EXPECT_EQ(reg.responsable, 1001.0) << "the employee of the session user";
+    EXPECT_EQ(reg.mtom, form->FURLService);
+    EXPECT_EQ(reg.httprio, form->FURLHTTPRIO);
+    EXPECT_FALSE(reg.proxy);
+    EXPECT_TRUE(Mensajes().isEmpty());
+    EXPECT_EQ(Veces(*sSoap->Store, "LoadFileOnNativeStorageLumora"), 0) << "the form stores the file itself";
+}
+
+TEST_F(CargaDirectaTest, SystemsWithoutADirectLoad) {
+    const QString noImplementada = kPrefijo + "Interface Documental(SGD) No Implementada..";
+    const struct {
+        int respuesta;
+        QStringList mensajes;
+    } casos[] = {{0, {}}, {1, {}}, {4, {noImplementada}}, {5, {noImplementada}}, {-1, {noImplementada}},
+                 {3, {noImplementada}}};   // Orfeo without its form
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.respuesta);
+        sSoap->Integration->Reset();
+        FabricaTransacciones() = [](TFormaTransaccion, TFrmVestrel*) { return std::unique_ptr<ITransaccionDMS>(); };
+        Cargar(c.respuesta);
+        form->SpdBttnLoadFileClick(form->SpdBttnLoadFile);
+        EXPECT_EQ(Mensajes(), c.mensajes);
+        for (const auto& q : r.Requests()) EXPECT_NE(q.kind, TDialogRequest::OpenFile);
+        EXPECT_EQ(form->FHTTPRIODBStoreNativeObject, nullptr);
+        form.reset();
+        delete DtmVestrel;
+        DtmVestrel = nullptr;
+    }
+}
+
+}  // namespace
