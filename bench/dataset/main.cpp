@@ -2,7 +2,7 @@
 // walks it, reading every value, against the same SELECT run through QtSql
 // on the peer's SQLite file; the two alternate, and the last lines are the
 // spread and the median of the per-pair ratios (provider time over QtSql's).
-//   bench_dataset [--rows N] [--pairs N]   (defaults 100000, 5)
+//   bench_dataset [--rows N] [--pairs N]   (defaults 100000, 9)
 #include "DBClient.h"
 #include "DCOMConnection.h"
 #include "../common/Bench.h"
@@ -45,7 +45,7 @@ void Fill(const QString& file, int rows) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rows = bench::IntOption(app.arguments(), "--rows", 100000);
-    const int pairs = bench::IntOption(app.arguments(), "--pairs", 5);
+    const int pairs = bench::IntOption(app.arguments(), "--pairs", 9);
     QTemporaryDir dir;
     qputenv("VESTREL_ROOT", dir.path().toUtf8());
     const QString dbFile = dir.filePath(QStringLiteral("bench.sqlite"));
@@ -74,6 +74,13 @@ int main(int argc, char** argv) {
     TDCOMConnection conn(nullptr, QStringLiteral("DCOMCnction"));
     conn.SetServerName(QStringLiteral("KVestrel.KVestrelDmr"));
     conn.Open();
+    {
+        // The session the module's start opens; every later call carries it.
+        const QVariantList request{QString(), QStringLiteral("ADMIN"), QString(), QStringLiteral("D"), 1,
+                                   QStringLiteral("KVestrel"), QStringLiteral("127.0.0.1"), QStringLiteral("DCOM")};
+        QVariantList args{QVariant(request), QVariant(QVariantList()), QVariant(QString())};
+        conn.AppServer().Call(QStringLiteral("ProgramLogin"), args);
+    }
     int walked = 0;
     double openMs = 1e300;
     const auto dataset = [&] {
