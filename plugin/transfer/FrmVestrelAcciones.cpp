@@ -99,6 +99,31 @@ std::unique_ptr<MTOMClientLibrary::TMTOMDBStoreNativeObject> ClienteAlmacen(cons
     return c;
 }
 
+// The DocuWare data module of one action, in its global reference, over the
+// form's connection and opened for the current company.
+std::unique_ptr<TDtmDocuWareData> ModuloDocuWare(TFrmVestrel* owner, TDCOMConnection* conexion) {
+    auto modulo = std::make_unique<TDtmDocuWareData>(owner);
+    DtmDocuWareData = modulo.get();
+    modulo->SetRemoteServer(conexion);
+    modulo->OpenDataForIntegration(Application.Tag);
+    return modulo;
+}
+
+// Whether the session user has a DocuWare association with document types;
+// when not, the user is told which is missing.
+bool PermisosDocuWare(TDtmDocuWareData& modulo) {
+    if (modulo.OpenDataPermissionsByUser(Application.Tag, gStUsuario) != 0) {
+        MessageDlg(kSinAsociacion, TMsgDlgType::mtInformation, mbOK);
+        return false;
+    }
+    modulo.OpenDataTypesByUser();
+    if (modulo.SClntDtStGnTidtl->IsEmpty()) {
+        MessageDlg(kSinTipos, TMsgDlgType::mtInformation, mbOK);
+        return false;
+    }
+    return true;
+}
+
 // Runs an action step and turns what it raises into the dispatcher's error.
 template <class F>
 void ConPrefijo(F&& f) {
@@ -387,21 +412,8 @@ void TFrmVestrel::CargarenGestorDocumentalClick(QObject* Sender) {
         };
         switch (respuesta) {
         case kDocuWare: {
-            auto* modulo = new TDtmDocuWareData(this);
-            DtmDocuWareData = modulo;
-            std::unique_ptr<TDtmDocuWareData> liberarModulo(modulo);
-            modulo->SetRemoteServer(DCOMCnction);
-            modulo->OpenDataForIntegration(Application.Tag);
-            if (modulo->OpenDataPermissionsByUser(Application.Tag, gStUsuario) != 0) {
-                MessageDlg(kSinAsociacion, TMsgDlgType::mtInformation, mbOK);
-                return;
-            }
-            modulo->OpenDataTypesByUser();
-            if (modulo->SClntDtStGnTidtl->IsEmpty()) {
-                MessageDlg(kSinTipos, TMsgDlgType::mtInformation, mbOK);
-                return;
-            }
-            ExecuteFileInterfaceWithDocuWare(n);
+            const auto modulo = ModuloDocuWare(this, DCOMCnction);
+            if (PermisosDocuWare(*modulo)) ExecuteFileInterfaceWithDocuWare(n);
             break;
         }
         case kOrfeo:
@@ -719,21 +731,8 @@ void TFrmVestrel::SpdBttnLoadFileClick(QObject* Sender) {
         case 0:
         case 1: break;
         case kDocuWare: {
-            auto* modulo = new TDtmDocuWareData(this);
-            DtmDocuWareData = modulo;
-            std::unique_ptr<TDtmDocuWareData> liberarModulo(modulo);
-            modulo->SetRemoteServer(DCOMCnction);
-            modulo->OpenDataForIntegration(Application.Tag);
-            if (modulo->OpenDataPermissionsByUser(Application.Tag, gStUsuario) != 0) {
-                MessageDlg(kSinAsociacion, TMsgDlgType::mtInformation, mbOK);
-                break;
-            }
-            modulo->OpenDataTypesByUser();
-            if (modulo->SClntDtStGnTidtl->IsEmpty()) {
-                MessageDlg(kSinTipos, TMsgDlgType::mtInformation, mbOK);
-                break;
-            }
-            LoadDirectFileOnDocuWare();
+            const auto modulo = ModuloDocuWare(this, DCOMCnction);
+            if (PermisosDocuWare(*modulo)) LoadDirectFileOnDocuWare();
             break;
         }
         case kOrfeo: LoadDirectFileOnOrfeo(); break;

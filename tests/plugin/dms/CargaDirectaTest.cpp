@@ -2,31 +2,21 @@
 // application server with the store and the integration service on its
 // database: DocuWare (stored as an employee document, filed, marked sent),
 // Orfeo (the filing form with the file) and the systems without a load.
-#include "AppServerPeer.h"
-#include "Dialogs.h"
 #include "DocuWareData.h"
-#include "DtmVestrel.h"
+#include "DtmOrfeoData.h"
 #include "FrmDocumento.h"
-#include "FrmVestrel.h"
-#include "HostSession.h"
-#include "ServicePeers.h"
-#include "SoapPeers.h"
-#include "VestrelTransacciones.h"
+#include "FrmTransaccionOrfeo.h"
+#include "TransferenciaPeers.h"
 #include "data/SClientDataSet.h"
 
-#include <QCryptographicHash>
 #include <QFile>
-#include <QJsonObject>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <memory>
+#include <QToolButton>
 
 namespace {
 
 const QString kPrefijo = "Problemas en Integración con Gestor Documental:";
-const QString kExito = "Integración con Interface Satisfactoria. Verifique Log para Información!!!";
 
 // The Orfeo form as the main form hands it the file.
 struct TFormaCarga : ITransaccionDMS {
@@ -56,20 +46,10 @@ struct TFormaCarga : ITransaccionDMS {
     Registro& R;
 };
 
-class CargaDirectaTest : public ::testing::Test {
+class CargaDirectaTest : public TransferenciaTest {
 protected:
-    static void SetUpTestSuite() {
-        if (!StartServicePeers(sPeer, sSoap, true)) return;
-        sPeer->ExecSql("DELETE FROM GN_WEBSE WHERE TIP_SERV IN ('M', 'G')");
-        sPeer->ExecSql("INSERT INTO GN_WEBSE (COD_EMPR, TIP_SERV, WES_URLU, MAN_PROX, BDE_PASS) VALUES "
-                       "(1, 'M', ?, 'N', 'x'), (1, 'G', ?, 'N', 'x')",
-                       {sSoap->StoreUrl(), sSoap->ManagerUrl()});
-    }
-    static void TearDownTestSuite() { StopServicePeers(sPeer, sSoap); }
-
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ResetServicePeers(sPeer, sSoap));
-        sesion.Begin(sPeer->Root() + "/siblings.log");
+        TransferenciaTest::SetUp();
         ASSERT_TRUE(carpeta.isValid());
         pdf = carpeta.path() + "/Escaneos/cedula nueva.pdf";
         QDir().mkpath(carpeta.path() + "/Escaneos");
@@ -80,19 +60,16 @@ protected:
     }
     void TearDown() override {
         FabricaTransacciones() = nullptr;
-        form.reset();
-        delete DtmVestrel;
-        DtmVestrel = nullptr;
-        sesion.End();
+        TransferenciaTest::TearDown();
     }
-    void Cargar(int respuesta) {
-        if (respuesta < 0)
+    // The main form on the installed system; -1: the question fails.
+    void Iniciar(int respuesta) {
+        if (respuesta < 0) {
+            Cargar(2);
             sSoap->Integration->Script("GetInterfaceInstalledOnServer", "fault", 0, "Servicio caido");
-        else
-            sSoap->Integration->Script("GetInterfaceInstalledOnServer", "code", respuesta);
-        DtmVestrel = new TDtmVestrel(nullptr);
-        form = std::make_unique<TFrmVestrel>(nullptr);
-        r.Clear();
+        } else {
+            Cargar(respuesta);
+        }
     }
     // The chooser: the employee goes into the scratch row, then the type;
     // tipo 0 cancels.
@@ -123,21 +100,14 @@ protected:
         return s != dsInsert && s != dsEdit;
     }
 
-    static TAppServerPeerProcess* sPeer;
-    static TSoapPeers* sSoap;
-    THostSession sesion;
-    TRecordingResponder r;
-    std::unique_ptr<TFrmVestrel> form;
     QTemporaryDir carpeta;
     QString pdf;
     QByteArray bytes;
     int elecciones = 0;
 };
-TAppServerPeerProcess* CargaDirectaTest::sPeer = nullptr;
-TSoapPeers* CargaDirectaTest::sSoap = nullptr;
 
 TEST_F(CargaDirectaTest, DocuWareStoresFilesAndMarksTheNewDocument) {
-    Cargar(2);
+    Iniciar(2);
     const int empdo = FilasBiEmpdo();
     r.Push(mrOk, pdf);
     Elegir(1001, 2);
@@ -159,7 +129,7 @@ TEST_F(CargaDirectaTest, DocuWareStoresFilesAndMarksTheNewDocument) {
     EXPECT_EQ(TSoapPeer::HeaderOf(envio), QStringList({"EMPRESA=1", "USUARIO=ADMIN", "DOCUMENTO=1001",
                                                        "GUID=" + archivo[0].toString(), "FLUJO=0",
                                                        "NOMBRE=cedula nueva.pdf", "TIPO=2"}));
-    EXPECT_EQ(envio["sha256"].toString(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    EXPECT_EQ(envio["sha256"].toString(), Sha(bytes));
     EXPECT_TRUE(SinFilaPendiente());
     EXPECT_EQ(FilasBiEmpdo(), empdo) << "the employee-document row is never posted";
 }
@@ -177,7 +147,7 @@ TEST_F(CargaDirectaTest, DocuWareRefusalsAndCancels) {
         SCOPED_TRACE(c.nombre);
         sSoap->Store->Reset();
         sSoap->Integration->Reset();
-        Cargar(2);
+        Iniciar(2);
         elecciones = 0;
         const int empdo = FilasBiEmpdo();
         r.Push(c.caso == DialogoCancelado ? mrCancel : mrOk, c.caso == SinArchivo ? carpeta.path() + "/no_existe.pdf" : pdf);
@@ -250,7 +220,7 @@ TEST_F(CargaDirectaTest, OrfeoHandsTheFileToTheFilingForm) {
         EXPECT_EQ(tipo, TFormaTransaccion::Orfeo);
         return std::make_unique<TFormaCarga>(reg);
     };
-    Cargar(3);
+    Iniciar(3);
     r.Push(mrCancel);
     form->SpdBttnLoadFileClick(form->SpdBttnLoadFile);
     EXPECT_EQ(reg.abiertas, 0) << "a cancelled dialog shows nothing";
@@ -270,6 +240,40 @@ TEST_F(CargaDirectaTest, OrfeoHandsTheFileToTheFilingForm) {
     EXPECT_EQ(Veces(*sSoap->Store, "LoadFileOnNativeStorageLumora"), 0) << "the form stores the file itself";
 }
 
+// Through the real filing form: a new filing of the file from disk, recorded
+// by the service, with the filing's classification copied into its log row.
+TEST_F(CargaDirectaTest, OrfeoNewFilingOfTheFileFromDisk) {
+    Iniciar(3);
+    r.Push(mrOk, pdf);
+    r.OnRequest = [](const TDialogRequest& q) {
+        auto* f = dynamic_cast<TFrmTransaccionOrfeo*>(q.form);
+        if (!f) return;
+        f->SpdBttnCreateRadicado->click();
+        TDataSet* fila = DtmOrfeoData->SClntDtStGnRGorf;
+        for (const auto& [campo, valor] : std::initializer_list<std::pair<const char*, int>>{
+                 {"DEP_ORFE", 100}, {"SER_ORFE", 20}, {"SUB_ORFE", 3}, {"TIP_DOCU", 4}})
+            fila->FieldByName(campo)->SetAsInteger(valor);
+        f->SpdBttnNextAdicional->click();
+        for (const auto& [campo, valor] : std::initializer_list<std::pair<const char*, int>>{
+                 {"CON_ORFE", 1}, {"PAI_ORFE", 170}, {"DTO_ORFE", 5}, {"MPI_ORFE", 88}})
+            fila->FieldByName(campo)->SetAsInteger(valor);
+        f->SpdBttnNextBasicos->click();
+        f->BitBtn3->click();
+    };
+    const double antes = sPeer->QueryValue("SELECT MAX(RAD_DOCU) FROM GN_RGORF").toDouble();
+    form->SpdBttnLoadFileClick(form->SpdBttnLoadFile);
+    const QVariantList filing = sPeer->QueryRow("SELECT RAD_DOCU, IDE_RESP, DEP_ORFE FROM GN_RGORF ORDER BY RAD_DOCU DESC");
+    ASSERT_GT(filing.value(0).toDouble(), antes);
+    EXPECT_EQ(filing.value(1).toDouble(), 1001.0);
+    const QVariantList log = sPeer->QueryRow("SELECT NOM_FILE, TIP_DOCU, SER_ORFE, SUB_ORFE, DEP_ORFE, CON_ORFE, PAI_ORFE,"
+                                             " DTO_ORFE, MPI_ORFE FROM GN_LGORF WHERE RAD_DOCU = ?",
+                                             {filing.value(0)});
+    EXPECT_EQ(log, QVariantList({"cedula nueva.pdf", 4, 20, 3, 100, 1, 170, 5, 88}));
+    const auto envios = sSoap->Integration->LastRecord("LoadInSGDServerWithSerial");
+    EXPECT_EQ(envios["sha256"].toString(), Sha(bytes));
+    for (const QString& m : Mensajes()) EXPECT_FALSE(m.startsWith(kPrefijo)) << m.toStdString();
+}
+
 TEST_F(CargaDirectaTest, SystemsWithoutADirectLoad) {
     const QString noImplementada = kPrefijo + "Interface Documental(SGD) No Implementada..";
     const struct {
@@ -281,7 +285,7 @@ TEST_F(CargaDirectaTest, SystemsWithoutADirectLoad) {
         SCOPED_TRACE(c.respuesta);
         sSoap->Integration->Reset();
         FabricaTransacciones() = [](TFormaTransaccion, TFrmVestrel*) { return std::unique_ptr<ITransaccionDMS>(); };
-        Cargar(c.respuesta);
+        Iniciar(c.respuesta);
         form->SpdBttnLoadFileClick(form->SpdBttnLoadFile);
         EXPECT_EQ(Mensajes(), c.mensajes);
         for (const auto& q : r.Requests()) EXPECT_NE(q.kind, TDialogRequest::OpenFile);
