@@ -811,7 +811,7 @@ void TFrmTransaccionOrfeo::SpdBttnIntegracionClick() {
     QString asunto = TextoDe(info, QStringLiteral("Asunto"));
     if (holder->State() == dsInsert && !holder->FieldByName(QStringLiteral("TIP_DOCU"))->IsNull())
         asunto = holder->FieldByName(QStringLiteral("DtfNmbTipo"))->AsString() + QLatin1Char('|') + asunto;
-    QVariantList PDataIN{radicados->FieldByName(QStringLiteral("Radicado"))->Value(),
+    QVariantList PDataIN{radicado,
                          TextoDe(DtmOrfeoData->SDtsExpedientes->DataSet(), QStringLiteral("Expediente")), asunto, QVariant()};
     LogRadicado(PDataIN);
     EnviarDocumentos(PDataIN, numero);
