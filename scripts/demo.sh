@@ -13,8 +13,14 @@ build="${VESTREL_BUILD_DIR:-$here/build}"
 bin="$build/bin"
 
 demo="$here/.demo"
+# Saved queries outlive a demo run, as they outlive the program.
+consultas="$demo/root/Corvane/Consultas"
+kept="$here/.demo-consultas"
+rm -rf "$kept"
+if [[ -d "$consultas" ]]; then mv "$consultas" "$kept"; fi
 rm -rf "$demo"
 mkdir -p "$demo/root" "$demo/logs"
+if [[ -d "$kept" ]]; then mkdir -p "$demo/root/Corvane" && mv "$kept" "$consultas"; fi
 export VESTREL_ROOT="$demo/root"
 db="$demo/vestrel.db"
 

@@ -4,8 +4,8 @@ namespace LenientJson {
 
 const TNodo* TNodo::Miembro(const QString& nombre) const {
     if (tipo != Objeto) return nullptr;
-    for (auto it = miembros.rbegin(); it != miembros.rend(); ++it)
-        if (it->first == nombre) return &it->second;
+    for (size_t i = nombres.size(); i-- > 0;)
+        if (nombres[i] == nombre) return &valores[i];
     return nullptr;
 }
 
@@ -43,9 +43,9 @@ QString Compacto(const TNodo& n) {
     }
     case TNodo::Objeto: {
         QString s = QStringLiteral("{");
-        for (size_t i = 0; i < n.miembros.size(); ++i)
-            s += (i ? QStringLiteral(",") : QString()) + Entrecomillado(n.miembros[i].first) + QLatin1Char(':') +
-                 Compacto(n.miembros[i].second);
+        for (size_t i = 0; i < n.nombres.size(); ++i)
+            s += (i ? QStringLiteral(",") : QString()) + Entrecomillado(n.nombres[i]) + QLatin1Char(':') +
+                 Compacto(n.valores[i]);
         return s + QLatin1Char('}');
     }
     }
@@ -233,7 +233,8 @@ private:
             ++i;
             TNodo v;
             if (!Valor(v, nivel)) return false;
-            n.miembros.emplace_back(std::move(nombre), std::move(v));
+            n.nombres.push_back(std::move(nombre));
+            n.valores.push_back(std::move(v));
             if (!Blancos()) return false;
             if (i < s.size() && s[i] == QLatin1Char(',')) {
                 ++i;

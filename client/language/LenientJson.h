@@ -6,7 +6,6 @@
 // can be read as the text it was written with. Nesting is bounded.
 #include <QString>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace LenientJson {
@@ -17,8 +16,9 @@ struct TNodo {
     enum Tipo { Nulo, Logico, Numero, Texto, Arreglo, Objeto };
     Tipo tipo = Nulo;
     QString texto;  // a string's value, or the number or word as written
-    std::vector<std::pair<QString, TNodo>> miembros;  // objects, in file order
-    std::vector<TNodo> elementos;                     // arrays
+    std::vector<QString> nombres;  // objects: the member names, in file order
+    std::vector<TNodo> valores;    // objects: the member values, beside their names
+    std::vector<TNodo> elementos;  // arrays
 
     // The member of that name; with duplicates the last one. Null when absent
     // or when this is not an object.

@@ -10,6 +10,7 @@
 #include "SoapPeers.h"
 #include "controls/KSDBQbe.h"
 #include "controls/KsCmCod.h"
+#include "controls/UGNDLG.h"
 #include "data/SClientDataSet.h"
 #include "dialogs/FrmInfoP50.h"
 #include "forms/Session.h"
@@ -19,6 +20,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -232,6 +235,35 @@ TEST_F(FrmVestrelTest, QueryByExampleFollowsTheCompany) {
     Cargar(2);
     EXPECT_EQ(form->KSDBQbe1->Dataset(), DtmVestrel->SClntDtStGnInfoEmpty);
     EXPECT_EQ(form->KSDBQbe1->Tag, 1);
+}
+
+TEST_F(FrmVestrelTest, SelectionOpensTheQueryByExampleDialog) {
+    Cargar(2);
+    sPeer->ClearCalls();
+    QStringList listadas;
+    respuestas.OnRequest = [&](const TDialogRequest& q) {
+        if (q.kind != TDialogRequest::ModalForm || !KQBE || q.form != KQBE) return;
+        for (int i = 0; i < KQBE->LstVwConsulta->count(); ++i) listadas << KQBE->LstVwConsulta->item(i)->text();
+        for (int i = 1; i <= KQBE->Filas(); ++i)
+            if (KQBE->Celda(3, i).endsWith("COD_EMPL", Qt::CaseInsensitive)) {
+                KQBE->SetCelda(1, i, ">= 1001");
+                KQBE->SeleccionarFila(i);
+                KQBE->SpdBtnCriterioClick();
+            }
+        if (listadas.isEmpty()) KQBE->SpdBttnNuevaClick();
+        KQBE->SpdBttnAceptar->click();
+    };
+    form->KSDBQbe1->click();
+    const QJsonArray lecturas = sPeer->CallsOf("GetRecords");
+    ASSERT_FALSE(lecturas.isEmpty());
+    EXPECT_TRUE(lecturas.last().toObject()["commandText"].toString().trimmed().endsWith(
+        "AND COD_EMPR = 1 and (bi_emple.COD_EMPL >= 1001) order by bi_emple.COD_EMPL ASC"))
+        << lecturas.last().toObject()["commandText"].toString().toStdString();
+    EXPECT_TRUE(listadas.isEmpty());
+    // The saved query is there the next time the dialog opens.
+    form->KSDBQbe1->click();
+    EXPECT_EQ(listadas, QStringList({"SQL001"}));
+    EXPECT_EQ(KQBE, nullptr);
 }
 
 TEST_F(FrmVestrelTest, ProgramTreeInReverseOrderWithLazyAttachments) {
