@@ -464,6 +464,14 @@ void TKQBE::showEvent(QShowEvent* e) {
     Application.Run([&] { FormShow(); });
 }
 
+std::array<std::pair<QCheckBox*, QChar>, 5> TKQBE::CajasEstado() const {
+    return {{{CBIndActiA, QLatin1Char('A')},
+             {CBIndActiI, QLatin1Char('I')},
+             {CBIndActiP, QLatin1Char('P')},
+             {CBIndActiJ, QLatin1Char('J')},
+             {CBIndActiB, QLatin1Char('B')}}};
+}
+
 // ---- grid helpers ---------------------------------------------------------------
 
 int TKQBE::Filas() const { return StringGrid1->rowCount(); }
@@ -557,10 +565,7 @@ bool TKQBE::EjecutarQBE(std::vector<TArCampos>& nombres, short cantCampos, short
 
     if (gBoPermiteFiltros) {
         const QString letras = Trim(gStValorIndicador);
-        const std::pair<QCheckBox*, QChar> cajas[] = {{CBIndActiA, QLatin1Char('A')}, {CBIndActiI, QLatin1Char('I')},
-                                                      {CBIndActiP, QLatin1Char('P')}, {CBIndActiJ, QLatin1Char('J')},
-                                                      {CBIndActiB, QLatin1Char('B')}};
-        for (const auto& [caja, letra] : cajas) caja->setChecked(!letras.isEmpty() && letras.contains(letra));
+        for (const auto& [caja, letra] : CajasEstado()) caja->setChecked(!letras.isEmpty() && letras.contains(letra));
         CBAdicContr->setChecked(gBoFiltroAdicionalContr);
         CBAdicEmple->setChecked(gBoFiltroAdicionalEmple);
         for (int i = 0; i < 20; ++i) {
@@ -613,10 +618,7 @@ bool TKQBE::EjecutarQBE(std::vector<TArCampos>& nombres, short cantCampos, short
     if (gBoFiltroAdicionalEmple && !algunValor(SGAdicEmple, 8)) gBoFiltroAdicionalEmple = false;
     for (int i = 0; i < 20; ++i) gStContrato[i] = TextoCelda(SGAdicContr, i, 1);
     for (int i = 0; i < 8; ++i) gStEmpleado[i] = TextoCelda(SGAdicEmple, i, 1);
-    const std::pair<QCheckBox*, QChar> cajas[] = {{CBIndActiA, QLatin1Char('A')}, {CBIndActiI, QLatin1Char('I')},
-                                                  {CBIndActiP, QLatin1Char('P')}, {CBIndActiJ, QLatin1Char('J')},
-                                                  {CBIndActiB, QLatin1Char('B')}};
-    for (const auto& [caja, letra] : cajas)
+    for (const auto& [caja, letra] : CajasEstado())
         if (caja->isChecked()) gStValorIndicador += letra;
     AsignarSQL(nombres, clauswhere, SQL, filas);
     return true;
@@ -778,7 +780,7 @@ void TKQBE::SpdBttnBorradoClick() {
 
 void TKQBE::SpdBttnAceptarClick() {
     bool estado = false;
-    for (auto* c : {CBIndActiA, CBIndActiI, CBIndActiP, CBIndActiJ, CBIndActiB}) estado = estado || c->isChecked();
+    for (const auto& [caja, letra] : CajasEstado()) estado = estado || caja->isChecked();
     if (CBAdicContr->isChecked() || CBAdicEmple->isChecked() || estado) gBoPregTodo = false;
     ModalResult = mrOk;
 }
@@ -791,7 +793,7 @@ void TKQBE::LimpiarExpresiones() {
 }
 
 void TKQBE::LimpiarFiltros() {
-    for (auto* c : {CBIndActiA, CBIndActiI, CBIndActiP, CBIndActiJ, CBIndActiB}) c->setChecked(false);
+    for (const auto& [caja, letra] : CajasEstado()) caja->setChecked(false);
     CBAdicContr->setChecked(false);
     for (int i = 0; i < SGAdicContr->rowCount(); ++i) PonerCelda(SGAdicContr, i, 1, QString());
     CBAdicEmple->setChecked(false);

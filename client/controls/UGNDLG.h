@@ -13,6 +13,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -170,6 +172,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The status boxes with their letters, in the order A, I, P, J, B.
+    std::array<std::pair<QCheckBox*, QChar>, 5> CajasEstado() const;
     void LimpiarExpresiones();
     void LimpiarFiltros();
     void ActivarFiltro(QCheckBox* caja, QTableWidget* grid);
