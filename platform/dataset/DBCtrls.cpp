@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -202,6 +204,183 @@ void TDBComboBox::ShowField() {
     else
         setCurrentIndex(i);
     FShowing = false;
+}
+
+// --- radio group -----------------------------------------------------------------
+
+TDBRadioGroup::TDBRadioGroup(TComponent* owner, QWidget* parent) : TDBEditControl(owner, parent) {
+    new QVBoxLayout(this);
+    FLink.OnDataChange = [this] { ShowField(); };
+    FLink.OnActiveChange = [this] { ShowField(); };
+    FLink.OnUpdateData = [this] {
+        TField* f = FLink.Field();
+        const int i = ItemIndex();
+        if (!f) return;
+        if (i < 0) f->Clear();
+        else f->SetAsString(Value(i));
+    };
+}
+
+QStringList TDBRadioGroup::Items() const {
+    QStringList out;
+    for (const QRadioButton* b : FButtons) out << b->text();
+    return out;
+}
+
+void TDBRadioGroup::SetItems(const QStringList& items) {
+    for (QRadioButton* b : FButtons) delete b;
+    FButtons.clear();
+    for (int i = 0; i < items.size(); ++i) {
+        auto* b = new QRadioButton(items[i], this);
+        // The group decides which button is checked, never the button itself.
+        b->setAutoExclusive(false);
+        layout()->addWidget(b);
+        FButtons.push_back(b);
+        QObject::connect(b, &QRadioButton::clicked, b, Guarded([this, i](bool) { ChooseItem(i); }));
+    }
+    ShowField();
+}
+
+void TDBRadioGroup::SetValues(const QStringList& values) {
+    FValues = values;
+    ShowField();
+}
+
+QString TDBRadioGroup::Value(int index) const {
+    if (index < 0 || index >= int(FButtons.size())) return {};
+    return index < FValues.size() ? FValues[index] : FButtons[size_t(index)]->text();
+}
+
+int TDBRadioGroup::ItemIndex() const {
+    for (size_t i = 0; i < FButtons.size(); ++i)
+        if (FButtons[i]->isChecked()) return int(i);
+    return -1;
+}
+
+void TDBRadioGroup::Check(int index) {
+    for (size_t i = 0; i < FButtons.size(); ++i) FButtons[i]->setChecked(int(i) == index);
+}
+
+void TDBRadioGroup::ShowField() {
+    TField* f = FLink.Field();
+    int found = -1;
+    if (f && !f->IsNull()) {
+        const QString t = f->Text();
+        for (int i = 0; i < int(FButtons.size()) && found < 0; ++i)
+            if (Value(i) == t) found = i;
+    }
+    Check(found);
+}
+
+void TDBRadioGroup::ChooseItem(int index) {
+    if (index < 0 || index >= int(FButtons.size())) return;
+    if (!FLink.Field() || !FLink.Edit()) {
+        ShowField();
+        return;
+    }
+    Check(index);
+    FLink.Modify();
+    FLink.UpdateRecord();
+}
+
+// --- look-up combo box -----------------------------------------------------------
+
+class TDBLookupComboBox::TListLink : public TDataLink {
+public:
+    explicit TListLink(TDBLookupComboBox* c) : FCombo(c) {}
+
+protected:
+    void ActiveChanged() override { FCombo->FillList(); }
+    void DataSetChanged() override { FCombo->FillList(); }
+    void DataSetScrolled() override {}
+    void RecordChanged(TField* field) override {
+        if (field) FCombo->FillList();
+    }
+
+private:
+    TDBLookupComboBox* FCombo;
+};
+
+TDBLookupComboBox::TDBLookupComboBox(TComponent* owner, QWidget* parent)
+    : TDBEditControl(owner, parent), FListLink(std::make_unique<TListLink>(this)) {
+    setEditable(false);
+    FLink.OnDataChange = [this] { ShowField(); };
+    FLink.OnActiveChange = [this] { ShowField(); };
+    FLink.OnUpdateData = [this] {
+        if (TField* f = FLink.Field()) f->SetValue(KeyValue());
+    };
+    QObject::connect(this, &QComboBox::activated, this, Guarded([this](int index) {
+        if (!FShowing) ChooseItem(index);
+    }));
+}
+
+TDBLookupComboBox::~TDBLookupComboBox() = default;
+
+TDataSource* TDBLookupComboBox::ListSource() const { return FListLink->DataSource(); }
+
+void TDBLookupComboBox::SetListSource(TDataSource* ds) {
+    FListLink->SetDataSource(ds);
+    FillList();
+}
+
+void TDBLookupComboBox::SetKeyField(const QString& f) {
+    FKeyField = f;
+    FillList();
+}
+
+void TDBLookupComboBox::SetListField(const QString& f) {
+    FListField = f;
+    FillList();
+}
+
+QVariant TDBLookupComboBox::KeyValue() const {
+    const int i = currentIndex();
+    return i >= 0 && i < FKeys.size() ? FKeys[i] : Null();
+}
+
+void TDBLookupComboBox::FillList() {
+    FShowing = true;
+    clear();
+    FKeys.clear();
+    TDataSet* list = FListLink->DataSet();
+    TField* key = list && list->Active() ? list->FindField(FKeyField) : nullptr;
+    TField* shown = list && list->Active() ? list->FindField(FListField.section(QLatin1Char(';'), 0, 0).trimmed())
+                                           : nullptr;
+    if (key && shown) {
+        const int rows = list->DisplayRowCount();
+        for (int r = 0; r < rows; ++r) {
+            FKeys << list->ValueAt(r, key);
+            addItem(list->DisplayTextAt(r, shown));
+        }
+    }
+    FShowing = false;
+    ShowField();
+}
+
+void TDBLookupComboBox::ShowField() {
+    FShowing = true;
+    TField* f = FLink.Field();
+    int found = -1;
+    if (f && !f->IsNull()) {
+        const QString t = f->AsString();
+        for (int i = 0; i < FKeys.size() && found < 0; ++i)
+            if (!VarIsClear(FKeys[i]) && FKeys[i].toString() == t) found = i;
+    }
+    setCurrentIndex(found);
+    FShowing = false;
+}
+
+void TDBLookupComboBox::ChooseItem(int index) {
+    if (index < 0 || index >= FKeys.size()) return;
+    if (!FLink.Field() || !FLink.Edit()) {
+        ShowField();
+        return;
+    }
+    FShowing = true;
+    setCurrentIndex(index);
+    FShowing = false;
+    FLink.Modify();
+    FLink.UpdateRecord();
 }
 
 // --- grid ------------------------------------------------------------------------

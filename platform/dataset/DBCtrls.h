@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -108,6 +109,67 @@ public:
 
 private:
     void ShowField();
+    bool FShowing = false;
+};
+
+// A group of radio buttons, one per item: the button whose value (Values at
+// the same index, else the item's caption) equals the field's text is checked;
+// clicking a button writes its value into the field.
+class TDBRadioGroup : public TDBEditControl<QGroupBox> {
+public:
+    VESTREL_COMPONENT(TDBRadioGroup)
+    explicit TDBRadioGroup(TComponent* owner = nullptr, QWidget* parent = nullptr);
+
+    QString Caption() const { return title(); }
+    void SetCaption(const QString& c) { setTitle(c); }
+    QStringList Items() const;
+    void SetItems(const QStringList& items);
+    const QStringList& Values() const { return FValues; }
+    void SetValues(const QStringList& values);
+    // The checked button; -1 when none is.
+    int ItemIndex() const;
+    // What a click on button `index` does: asks for edit state, checks it,
+    // writes its value.
+    void ChooseItem(int index);
+    QString Value(int index) const;
+
+private:
+    void ShowField();
+    void Check(int index);
+    std::vector<class QRadioButton*> FButtons;
+    QStringList FValues;
+};
+
+// A combo box that shows, for the key held in its field, the ListField text
+// of the list dataset's row whose KeyField has that key; choosing an item
+// writes that row's key into the field. ListField may name several fields
+// ("A;B"): the first is the shown text.
+class TDBLookupComboBox : public TDBEditControl<QComboBox> {
+public:
+    VESTREL_COMPONENT(TDBLookupComboBox)
+    explicit TDBLookupComboBox(TComponent* owner = nullptr, QWidget* parent = nullptr);
+    ~TDBLookupComboBox() override;
+
+    TDataSource* ListSource() const;
+    void SetListSource(TDataSource* ds);
+    QString KeyField() const { return FKeyField; }
+    void SetKeyField(const QString& f);
+    QString ListField() const { return FListField; }
+    void SetListField(const QString& f);
+    // The key of the shown item (Null() when none).
+    QVariant KeyValue() const;
+    // The keys of the list, in item order.
+    const QVariantList& Keys() const { return FKeys; }
+    // What choosing item `index` does: asks for edit state, writes its key.
+    void ChooseItem(int index);
+
+private:
+    class TListLink;
+    void FillList();
+    void ShowField();
+    std::unique_ptr<TListLink> FListLink;
+    QString FKeyField, FListField;
+    QVariantList FKeys;
     bool FShowing = false;
 };
 

@@ -3,6 +3,7 @@
 #include "DBClient.h"
 #include "DBCtrls.h"
 #include <QKeyEvent>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -83,6 +84,70 @@ TEST_F(ControlsFixture, ComboShowsTheListedValueAndWritesTheChoice) {
     ds.FieldByName("PRI")->SetAsString("Otra");
     EXPECT_EQ(combo.currentIndex(), -1) << "a value not listed shows nothing";
     ds.Cancel();
+}
+
+TEST_F(ControlsFixture, RadioGroupChecksTheValueOfTheFieldAndWritesTheClickedOne) {
+    TDBRadioGroup grupo;
+    grupo.SetItems({"Sí", "No"});
+    grupo.SetValues({"S", "N"});
+    grupo.SetDataField("ACT");
+    grupo.SetDataSource(&src);
+    EXPECT_EQ(grupo.ItemIndex(), 0);
+    ds.Next();
+    EXPECT_EQ(grupo.ItemIndex(), 1);
+    grupo.findChildren<QRadioButton*>().at(0)->click();
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(ds.FieldByName("ACT")->AsString(), "S");
+    EXPECT_EQ(grupo.ItemIndex(), 0);
+    ds.Cancel();
+    EXPECT_EQ(grupo.ItemIndex(), 1);
+    // A value no button stands for checks none; without values the captions are the values.
+    ds.Edit();
+    ds.FieldByName("ACT")->SetAsString("X");
+    EXPECT_EQ(grupo.ItemIndex(), -1);
+    ds.Cancel();
+    TDBRadioGroup captions;
+    captions.SetItems({"Media", "Baja"});
+    captions.SetDataField("PRI");
+    captions.SetDataSource(&src);
+    EXPECT_EQ(captions.ItemIndex(), 1);
+    // Without edit rights a click changes nothing.
+    src.AutoEdit = false;
+    captions.ChooseItem(0);
+    EXPECT_EQ(captions.ItemIndex(), 1);
+    EXPECT_EQ(ds.State(), dsBrowse);
+}
+
+TEST_F(ControlsFixture, LookupComboShowsTheListTextOfTheKeyAndWritesTheChosenKey) {
+    TClientDataSet usuarios;
+    usuarios.FieldDefs.Add("cod_usua", TFieldType::ftString, 8);
+    usuarios.FieldDefs.Add("nom_usua", TFieldType::ftString, 40);
+    usuarios.CreateDataSet();
+    usuarios.AppendRecord({QString("Ana"), QString("Ana Perez")});
+    usuarios.AppendRecord({QString("Beto"), QString("Alberto Ruiz")});
+    TDataSource lista;
+    lista.SetDataSet(&usuarios);
+    TDBLookupComboBox combo;
+    combo.SetListSource(&lista);
+    combo.SetKeyField("cod_usua");
+    combo.SetListField("nom_usua;cod_usua");
+    combo.SetDataField("NOM");
+    combo.SetDataSource(&src);
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.currentText(), "Ana Perez");
+    ds.Next();
+    EXPECT_EQ(combo.currentText(), "Alberto Ruiz");
+    combo.ChooseItem(0);
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(ds.FieldByName("NOM")->AsString(), "Ana");
+    ds.Cancel();
+    // The list follows its dataset; a key it lacks shows nothing.
+    usuarios.AppendRecord({QString("Ciro"), QString("Ciro Gil")});
+    EXPECT_EQ(combo.count(), 3);
+    usuarios.Close();
+    EXPECT_EQ(combo.count(), 0);
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_TRUE(VarIsClear(combo.KeyValue()));
 }
 
 TEST_F(ControlsFixture, TextLabelFollowsTheRecord) {
