@@ -114,7 +114,11 @@ QString CommaText(const QStringList& items) {
     return out.join(QLatin1Char(','));
 }
 
-TAppServerPeer::TAppServerPeer(sqlite3* db, TPeerSettings settings) : FDb(db), FSettings(std::move(settings)) {}
+TAppServerPeer::TAppServerPeer(sqlite3* db, TPeerSettings settings) : FDb(db), FSettings(std::move(settings)) {
+    // Mailbox passwords: only the logged-in user's own.
+    InstallOwnRowView(
+        FDb, [](void* self) -> const QString& { return static_cast<TAppServerPeer*>(self)->FUser; }, this);
+}
 
 QJsonObject TAppServerPeer::Identity() const {
     QJsonObject o;

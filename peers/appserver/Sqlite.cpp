@@ -9,15 +9,24 @@
 
 namespace {
 
+// Set while the server itself reads the logged-in user's own password.
+bool sReadingOwnRow = false;
+
 struct TGuardState {
     TSqlGuard guard;
     bool writes = false;
     QString violation;
 };
 
-int Authorize(void* user, int action, const char* a, const char* b, const char*, const char*) {
+int Authorize(void* user, int action, const char* a, const char* b, const char* database, const char*) {
     auto* st = static_cast<TGuardState*>(user);
     if (action == SQLITE_READ && IsSecretColumn(a, b)) return SQLITE_IGNORE;
+    // A mailbox password is read only through the view that keeps it to its
+    // own user (statements are prepared again under the server's own guard
+    // before they run, so the rule holds for every statement alike).
+    if (action == SQLITE_READ && !sReadingOwnRow && IsOwnRowColumn(a, b) &&
+        !(database && qstricmp(database, "temp") == 0))
+        return SQLITE_IGNORE;
     if (st->guard == TSqlGuard::Trusted) {
         if (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) st->writes = true;
         return SQLITE_OK;
@@ -45,7 +54,65 @@ int Authorize(void* user, int action, const char* a, const char* b, const char*,
     return SQLITE_DENY;
 }
 
+void ResultText(sqlite3_context* c, const QVariant& v) {
+    if (VarIsClear(v)) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const QByteArray u = v.toString().toUtf8();
+    sqlite3_result_text(c, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
+
+bool IsOwnRowColumn(const char* table, const char* column) {
+    return table && column && qstricmp(table, "GN_USUAR") == 0 && qstricmp(column, "PAS_MBOX") == 0;
+}
+
+void InstallOwnRowView(sqlite3* db, const QString& (*user)(void*), void* context) {
+    struct TSession {
+        sqlite3* db;
+        const QString& (*user)(void*);
+        void* context;
+    };
+    auto* session = new TSession{db, user, context};
+    // The logged-in user, and that user's own password read by the server itself.
+    sqlite3_create_function_v2(
+        db, "peer_usuario_sesion", 0, SQLITE_UTF8, session,
+        [](sqlite3_context* c, int, sqlite3_value**) {
+            const auto* s = static_cast<const TSession*>(sqlite3_user_data(c));
+            ResultText(c, s->user(s->context));
+        },
+        nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "peer_clave_sesion", 0, SQLITE_UTF8, session,
+        [](sqlite3_context* c, int, sqlite3_value**) {
+            const auto* s = static_cast<const TSession*>(sqlite3_user_data(c));
+            sReadingOwnRow = true;
+            std::vector<QVariantList> rows;
+            try {
+                rows = QueryRows(s->db,
+                                        QStringLiteral("SELECT PAS_MBOX FROM main.GN_USUAR WHERE UPPER(COD_USUA) = UPPER(?)"),
+                                        {s->user(s->context)});
+            } catch (...) {
+            }
+            sReadingOwnRow = false;
+            ResultText(c, rows.empty() ? QVariant() : rows.front().value(0));
+        },
+        nullptr, nullptr, [](void* p) { delete static_cast<TSession*>(p); });
+    QStringList columns;
+    for (const QVariantList& row : QueryRows(db, QStringLiteral("SELECT name FROM pragma_table_info('GN_USUAR')"))) {
+        const QString name = row.value(0).toString();
+        columns << (IsOwnRowColumn("GN_USUAR", name.toUtf8().constData())
+                        ? QStringLiteral("CASE WHEN UPPER(COD_USUA) = UPPER(peer_usuario_sesion()) "
+                                         "THEN peer_clave_sesion() END AS %1")
+                              .arg(name)
+                        : name);
+    }
+    if (columns.isEmpty()) return;
+    ExecSql(db, QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS %1 AS SELECT %2 FROM main.GN_USUAR")
+                    .arg(QString::fromLatin1(kOwnRowView), columns.join(QStringLiteral(", "))));
+}
 
 bool IsSecretColumn(const char* table, const char* column) {
     // Database passwords of the service rows and the DocuWare users' passwords:

@@ -51,6 +51,15 @@ std::vector<QVariantList> QueryRows(sqlite3* db, const QString& sql, const QVari
 // Columns that never leave the server: read as NULL by every statement.
 bool IsSecretColumn(const char* table, const char* column);
 
+// Columns that leave the server only in the row of the user logged in on it
+// (GN_USUAR.PAS_MBOX). InstallOwnRowView puts a temporary view of that name
+// in front of the table: it shows such a column in the row whose COD_USUA is
+// `user(context)` and NULL in every other; a client's read of the table's
+// own column gives NULL.
+inline constexpr const char* kOwnRowView = "GN_USUAR";
+bool IsOwnRowColumn(const char* table, const char* column);
+void InstallOwnRowView(sqlite3* db, const QString& (*user)(void*), void* context);
+
 // The value's text form as the database stores it (dates "yyyy-MM-dd",
 // date-times "yyyy-MM-dd HH:mm:ss[.zzz]", times "HH:mm:ss[.zzz]").
 QString StoredDateText(const QVariant& v);

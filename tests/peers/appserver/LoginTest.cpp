@@ -195,4 +195,31 @@ TEST_F(LoginTest, TheSessionsUserIsWhoCalls) {
         Server().Call("ActualizarSalidas", args);
         EXPECT_EQ(peer.QueryValue("SELECT COD_USUA FROM GN_SALID ORDER BY ROWID DESC LIMIT 1"), QVariant(QString(c.user)));
     }
+TEST_F(LoginTest, MailboxPasswordOnlyInTheLoggedInUsersOwnRow) {
+    peer.ExecSql("UPDATE GN_USUAR SET PAS_MBOX = 'clave-' || COD_USUA WHERE COD_USUA IN ('ADMIN', 'CONSULTA')");
+    auto claves = [&](const QString& sql) {
+        QStringList r;
+        for (const QVariantList& row : Server().GetRecords("DtsPTemporal", {}, sql).rows)
+            r << (VarIsClear(row[0]) ? QString("-") : row[0].toString());
+        return r;
+    };
+    const QString todas = "SELECT PAS_MBOX FROM GN_USUAR WHERE COD_USUA IN ('ADMIN', 'CONSULTA') ORDER BY COD_USUA";
+    EXPECT_EQ(claves(todas), QStringList({"-", "-"})) << "nobody logged in";
+    QVariantList res;
+    QString text;
+    ASSERT_EQ(Login(Request("consulta"), &res, &text), 0);
+    const struct {
+        const char* sql;
+        QStringList claves;
+    } casos[] = {
+        {"SELECT PAS_MBOX FROM GN_USUAR WHERE COD_USUA IN ('ADMIN', 'CONSULTA') ORDER BY COD_USUA", {"-", "clave-CONSULTA"}},
+        {" SELECT PAS_MBOX  FROM GN_USUAR  WHERE (UPPER (COD_USUA) = UPPER ('admin')) ", {"-"}},
+        {"SELECT PAS_MBOX FROM main.GN_USUAR WHERE COD_USUA = 'CONSULTA'", {"-"}},
+        {"SELECT p FROM (SELECT PAS_MBOX AS p, COD_USUA FROM gn_usuar) WHERE COD_USUA = 'CONSULTA'", {"clave-CONSULTA"}},
+        {"SELECT MAX(PAS_MBOX) FROM GN_USUAR", {"clave-CONSULTA"}},
+        {"WITH gn_usuar AS (SELECT PAS_MBOX FROM main.GN_USUAR WHERE COD_USUA = 'ADMIN') SELECT * FROM gn_usuar", {"-"}},
+    };
+    for (const auto& c : casos) EXPECT_EQ(claves(c.sql), c.claves) << c.sql;
+    ASSERT_EQ(Login(Request("ADMIN"), &res, &text), 0);
+    EXPECT_EQ(claves(todas), QStringList({"clave-ADMIN", "-"}));
 }
