@@ -953,7 +953,6 @@ void TFrmFormaProcesos::AsignarServidorComponentes() {
 }
 
 void TFrmFormaProcesos::ActualizarGlyphNotas() {
-    NotasCorvane->SetGlyph(LoadBitmapResource(NotasCorvane->ExistenNotas() ? QStringLiteral("NOTASB")
-                                                                           : QStringLiteral("NOTAS")));
+    NotasCorvane->MostrarGlyph(NotasCorvane->ExistenNotas());
     NotasCorvane->update();
 }

@@ -97,11 +97,13 @@ protected:
                 return PacketOf({{"COD_VARI", TFieldType::ftString, 20}}, {{" dfa1 "}, {"DFB2"}});
             if (r.commandText.contains("GN_USUAR")) return PacketOf({{"COD_LANG", TFieldType::ftInteger}});
             if (r.commandText.contains("GN_WEBSE")) return PacketOf({{"WES_URLU", TFieldType::ftString, 200}});
+            if (r.commandText.contains("AS EXISTE")) return PacketOf({{"EXISTE", TFieldType::ftInteger}}, {{notas}});
             return PacketOf({{"COD_EMPR", TFieldType::ftSmallint}, {"COD_EMPL", TFieldType::ftFloat},
                              {"NOM_EMPL", TFieldType::ftString, 40}});
         };
         forma = std::make_unique<TFormaPrueba>(&server);
         forma->NotasCorvane->TituloForma = "Transferencia de Archivos Gestion Documental";
+        forma->NotasCorvane->AppServer = &server;
         for (auto* ds : {static_cast<TClientDataSet*>(forma->CdsTemporal), static_cast<TClientDataSet*>(forma->CdsGnEmpre)})
             ds->SetAppServer(&server);
         qbeDs = std::make_unique<SClientDataSet>();
@@ -163,6 +165,7 @@ protected:
     TFakeAppServer server;
     TResultadosLogin resultados;
     int login = 0;
+    int notas = 0;  // what the notes count answers
     std::unique_ptr<TFormaPrueba> forma;
     std::unique_ptr<SClientDataSet> qbeDs;
     TRecordingResponder respuestas;
@@ -742,6 +745,14 @@ TEST_F(FormaProcesosTest, KitButtonsAreDressedAndLinked) {
     QEvent sale(QEvent::Leave);
     QCoreApplication::sendEvent(otraQbe, &sale);
     EXPECT_EQ(forma->PD->Caption(), TFrmFormaProcesos::kCaptionInactivo);
+}
+
+TEST_F(FormaProcesosTest, NotesGlyphShowsWhetherTheFormHasNotes) {
+    Iniciar();
+    EXPECT_EQ(forma->NotasCorvane->GlyphName(), "NOTAS");
+    notas = 2;
+    Iniciar();
+    EXPECT_EQ(forma->NotasCorvane->GlyphName(), "NOTASB");
 }
 
 TEST_F(FormaProcesosTest, DigiflagsMenuDoesNothingWithoutCodes) {

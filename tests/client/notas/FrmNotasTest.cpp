@@ -1,0 +1,311 @@
+// The notes and alerts form against the application-server peer: the scope
+// of the list and of the count, new notes and alerts with their rules and
+// checks, saving again, and deleting a note with its files and employees.
+#include "NotasPeer.h"
+#include "DBCtrls.h"
+#include "controls/FrmNotas.h"
+#include "controls/KNavegador.h"
+#include "controls/Kdbcmcod.h"
+#include "data/SClientDataSet.h"
+
+#include <QTabWidget>
+
+namespace {
+
+class FrmNotasTest : public NotasPeerTest {
+protected:
+    void SetUp() override {
+        NotasPeerTest::SetUp();
+        forma = std::make_unique<TFrmNotas>(host.get());
+    }
+    void TearDown() override {
+        forma.reset();
+        NotasPeerTest::TearDown();
+    }
+    // Shows the notes of form F (or of a field and value) for `usuario`,
+    // running `enForma` while the form is up.
+    void Mostrar(const QString& usuario, const std::function<void()>& enForma, const QString& campo = {},
+                 const QString& valor = {}) {
+        r.OnRequest = [&](const TDialogRequest& q) {
+            if (q.kind != TDialogRequest::ModalForm) return;
+            r.OnRequest = nullptr;
+            enForma();
+        };
+        forma->PGenerarNotas(host.get(), conn.get(), usuario, "FrmPrueba", "Prueba de Notas", campo,
+                             campo.isEmpty() ? QString() : "Identificación", valor);
+    }
+    QStringList Temas() {
+        QStringList t;
+        SClientDataSet* n = forma->QryGnNotas;
+        for (n->First(); !n->Eof(); n->Next()) t << n->FieldByName("TEM_NOTA")->AsString();
+        t.sort();
+        return t;
+    }
+    // Runs a step that must fail and returns its message.
+    static QString Falla(const std::function<void()>& paso) {
+        try {
+            paso();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return {};
+    }
+    std::unique_ptr<TFrmNotas> forma;
+};
+
+TEST_F(FrmNotasTest, ListAndCountFollowUserFormFieldAndGeneralNotes) {
+    Nota("FrmPrueba", 1, "ADMIN", "U", "", "", "Propia de ADMIN");
+    Nota("FrmPrueba", 2, "CONSULTA", "U", "", "", "Propia de CONSULTA");
+    Nota("FrmPrueba", 3, "CONSULTA", "G", "", "", "General");
+    Nota("FrmPrueba", 4, "ADMIN", "U", "COD_EMPL", "1001", "Campo 1001");
+    Nota("FrmPrueba", 5, "CONSULTA", "G", "COD_EMPL", "1001", "Campo general 1001");
+    Nota("FrmPrueba", 6, "ADMIN", "U", "COD_EMPL", "1002", "Campo 1002");
+    Nota("FrmOtra", 1, "ADMIN", "U", "", "", "Otra forma");
+    const struct {
+        const char* usuario;
+        const char* campo;
+        const char* valor;
+        QStringList temas;
+    } casos[] = {
+        {"ADMIN", "", "", {"General", "Propia de ADMIN"}},
+        {"consulta", "", "", {"General", "Propia de CONSULTA"}},
+        {"AUDITOR", "", "", {"General"}},
+        {"ADMIN", "cod_empl", "1001", {"Campo 1001", "Campo general 1001"}},
+        {"AUDITOR", "COD_EMPL", "1001", {"Campo general 1001"}},
+        {"ADMIN", "COD_EMPL", "100%", {"Campo 1001", "Campo 1002", "Campo general 1001"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.usuario) + " " + c.campo + " " + c.valor);
+        QStringList temas;
+        Mostrar(c.usuario, [&] { temas = Temas(); }, c.campo, c.valor);
+        EXPECT_EQ(temas, c.temas);
+        EXPECT_FALSE(forma->QryGnNotas->Active());
+        TFrmNotas cuenta(host.get());
+        EXPECT_TRUE(cuenta.PExistenNotas(host.get(), conn.get(), c.usuario, "FrmPrueba", c.campo, c.valor, c.valor));
+    }
+    TFrmNotas vacia(host.get());
+    EXPECT_FALSE(vacia.PExistenNotas(host.get(), conn.get(), "ADMIN", "FrmVacia", "", "", ""));
+    EXPECT_FALSE(vacia.PExistenNotas(host.get(), conn.get(), "AUDITOR", "FrmPrueba", "COD_EMPL", "1002", "1002"));
+    // The caption names the field and its value.
+    EXPECT_EQ(forma->Caption(), "Prueba de Notas-Identificación-100%");
+}
+
+TEST_F(FrmNotasTest, NewNoteAndAlertFollowTheirRulesAndChecks) {
+    Mostrar("ADMIN", [&] {
+        SClientDataSet* n = forma->QryGnNotas;
+        EXPECT_TRUE(n->IsEmpty());
+        EXPECT_FALSE(forma->DBGrid1->isVisible());
+        EXPECT_TRUE(forma->PgeCtrlNotas->isVisible());
+        n->Insert();
+        EXPECT_EQ(n->FieldByName("USU_ALTE")->AsString(), "ADMIN");
+        EXPECT_EQ(n->FieldByName("MOS_NOTA")->AsString(), "S");
+        EXPECT_EQ(forma->DBRdGrpTipo->ItemIndex(), 1);  // "Usuario"
+        EXPECT_EQ(Falla([&] { n->Post(); }), "No Existe Tema/Objeto de NOTA/ALERTA!!!");
+        EXPECT_EQ(n->State(), dsInsert);
+
+        // The alert: the flag's rule, then the checks in their order.
+        n->FieldByName("ALE_NOTA")->SetAsString("S");
+        EXPECT_EQ(n->FieldByName("PRI_ALER")->AsString(), "1");
+        EXPECT_EQ(n->FieldByName("MOS_NOTA")->AsString(), "S");
+        EXPECT_EQ(n->FieldByName("COR_ALER")->AsString(), "N");
+        EXPECT_EQ(Falla([&] { n->Post(); }), "No Existe Fecha de Control Para Cumplimiento de Alerta!!");
+        n->FieldByName("FEC_ALER")->SetAsDateTime(QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+        n->FieldByName("PRI_ALER")->Clear();
+        EXPECT_EQ(Falla([&] { n->Post(); }), "No Existe Prioridad de Alerta!!");
+        forma->DBCCBPrio->ChooseItem(0);
+        EXPECT_EQ(n->FieldByName("PRI_ALER")->AsString(), "0");
+        forma->DBRdGrpTipo->ChooseItem(0);
+        EXPECT_EQ(n->FieldByName("TIP_ALER")->AsString(), "G");
+        forma->DBLkpCmbBxUsuAlte->ChooseItem(
+            int(forma->DBLkpCmbBxUsuAlte->Keys().indexOf(QVariant(QStringLiteral("CONSULTA")))));
+        n->FieldByName("TEM_NOTA")->SetAsString("Renovar contrato");
+        n->Post();
+        EXPECT_EQ(forma->RmtNota(), 1);
+
+        // Unchecking the alert clears its date and priority.
+        n->Insert();
+        n->FieldByName("ALE_NOTA")->SetAsString("S");
+        n->FieldByName("ALE_NOTA")->SetAsString("N");
+        EXPECT_TRUE(n->FieldByName("FEC_ALER")->IsNull());
+        EXPECT_TRUE(n->FieldByName("PRI_ALER")->IsNull());
+        EXPECT_EQ(n->FieldByName("MOS_NOTA")->AsString(), "N");
+        n->FieldByName("TEM_NOTA")->SetAsString("Segunda");
+        n->Post();
+        EXPECT_EQ(forma->RmtNota(), 2);
+        EXPECT_TRUE(forma->Modificado());
+    });
+    const QVariantList fila = sPeer->QueryRow(
+        "SELECT TEM_NOTA, ALE_NOTA, TIP_ALER, PRI_ALER, USU_ALTE, USU_NOTA, ACT_ESTA, FEC_ALER FROM GN_NOTAS "
+        "WHERE FOR_NOTA = 'FrmPrueba' AND RMT_NOTA = 1");
+    ASSERT_EQ(fila.size(), 8);
+    EXPECT_EQ(fila[0].toString(), "Renovar contrato");
+    EXPECT_EQ(fila[1].toString(), "S");
+    EXPECT_EQ(fila[2].toString(), "G");
+    EXPECT_EQ(fila[3].toString(), "0");
+    EXPECT_EQ(fila[4].toString(), "CONSULTA");
+    EXPECT_EQ(fila[5].toString(), "ADMIN");
+    EXPECT_EQ(fila[6].toString(), "A");
+    EXPECT_TRUE(fila[7].toString().startsWith("2026-03-01"));
+}
+
+TEST_F(FrmNotasTest, SavingAgainMarksTheNoteModifiedAndAFieldNoteStartsWithItsValue) {
+    Nota("FrmPrueba", 4, "ADMIN", "U", "", "", "Existente");
+    Mostrar("ADMIN", [&] {
+        SClientDataSet* n = forma->QryGnNotas;
+        n->Edit();
+        n->FieldByName("DES_NOT1")->SetAsString("Primera linea");
+        n->Post();
+    });
+    EXPECT_EQ(sPeer->QueryRow("SELECT DES_NOT1, ACT_ESTA FROM GN_NOTAS WHERE RMT_NOTA = 4"),
+              QVariantList({"Primera linea", "M"}));
+    EXPECT_FALSE(sPeer->QueryValue("SELECT ACT_HORA FROM GN_NOTAS WHERE RMT_NOTA = 4").isNull());
+
+    Mostrar("ADMIN", [&] {
+        SClientDataSet* n = forma->QryGnNotas;
+        EXPECT_TRUE(n->IsEmpty());
+        n->Insert();
+        EXPECT_EQ(n->FieldByName("TEM_NOTA")->AsString(), "1001");
+        n->Post();
+    }, "COD_EMPL", "1001");
+    // The next number counts every note of the form.
+    EXPECT_EQ(sPeer->QueryRow("SELECT RMT_NOTA, CAM_NOTA, CON_CAMP FROM GN_NOTAS WHERE CAM_NOTA IS NOT NULL"),
+              QVariantList({5, "COD_EMPL", "1001"}));
+}
+
+TEST_F(FrmNotasTest, DeletingANoteTakesItsFilesAndEmployeesOnlyOnceTheNoteIsGone) {
+    auto preparar = [&] {
+        for (const char* t : {"GN_NOTAS", "GN_NFILE", "GN_CONOT"}) sPeer->ExecSql(QStringLiteral("DELETE FROM ") + t);
+        Nota("FrmPrueba", 1, "ADMIN", "U", "", "", "Con archivos");
+        Nota("FrmPrueba", 2, "ADMIN", "U", "", "", "Otra");
+        sPeer->ExecSql("INSERT INTO GN_NFILE (FOR_NOTA, RMT_NOTA, RUT_FILE, DES_FILE) VALUES "
+                       "('FrmPrueba', 1, 'C:\\a\\x.pdf', 'Equis'), ('FrmPrueba', 1, 'D:y.doc', 'Ye'), "
+                       "('FrmPrueba', 2, 'C:\\z.txt', 'Zeta')");
+        sPeer->ExecSql("INSERT INTO GN_CONOT (FOR_NOTA, RMT_NOTA, COD_EMPR, COD_EMPL) VALUES "
+                       "('FrmPrueba', 1, 1, 1001), ('FrmPrueba', 2, 1, 1002)");
+    };
+    auto restantes = [&] {
+        return QList<int>{Cuenta("SELECT COUNT(*) FROM GN_NOTAS"), Cuenta("SELECT COUNT(*) FROM GN_NFILE"),
+                          Cuenta("SELECT COUNT(*) FROM GN_CONOT")};
+    };
+    auto borrarPrimera = [&] {
+        Mostrar("ADMIN", [&] {
+            SClientDataSet* n = forma->QryGnNotas;
+            ASSERT_TRUE(n->Locate("RMT_NOTA", 1));
+            EXPECT_EQ(forma->QryGnNfile->RecordCount(), 2);
+            EXPECT_EQ(forma->QryGnConot->RecordCount(), 1);
+            EXPECT_EQ(forma->QryGnConot->FieldByName("DtfNmbEmpleado")->AsString(), "Perez Rojas Juan Carlos");
+            Application.Run([&] { forma->DBNvgNotas->BtnClick(nbDelete); });
+        });
+    };
+    const struct {
+        const char* caso;
+        std::vector<int> respuestas;
+        bool bloqueada;
+        QList<int> quedan;
+    } casos[] = {
+        {"no to the delete", {mrNo}, false, {2, 3, 2}},
+        {"no to the files", {mrYes, mrNo}, false, {2, 3, 2}},
+        {"refused by the server", {mrYes, mrYes, mrCancel}, true, {2, 3, 2}},
+        {"yes twice", {mrYes, mrYes}, false, {1, 1, 1}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        preparar();
+        if (c.bloqueada)
+            sPeer->ExecSql("CREATE TRIGGER notas_bloqueadas BEFORE DELETE ON GN_NOTAS "
+                           "BEGIN SELECT RAISE(ABORT, 'nota bloqueada'); END");
+        r.Clear();
+        for (int a : c.respuestas) r.Push(a);
+        borrarPrimera();
+        sPeer->ExecSql("DROP TRIGGER IF EXISTS notas_bloqueadas");
+        EXPECT_EQ(restantes(), c.quedan);
+        const QStringList textos = r.Texts();
+        ASSERT_GE(textos.size(), 1);
+        EXPECT_EQ(textos[0], "Desea Eliminar el Registro?");
+        EXPECT_EQ(r.Requests()[1].caption, "Prueba de Notas");
+        if (c.respuestas.size() > 1)
+            EXPECT_EQ(textos[1],
+                      "La nota seleccionada contiene archivos asociados que serán eliminados.\r\nDesea continuar?");
+    }
+    // What survives a successful delete is the other note's.
+    EXPECT_EQ(sPeer->QueryValue("SELECT RUT_FILE FROM GN_NFILE").toString(), "C:\\z.txt");
+}
+
+TEST_F(FrmNotasTest, AttachedFilesAreChosenTrimmedAppliedAndOpened) {
+    Nota("FrmPrueba", 1, "ADMIN", "U", "", "", "Con archivos");
+    Mostrar("ADMIN", [&] {
+        SClientDataSet* f = forma->QryGnNfile;
+        f->Insert();
+        f->FieldByName("DES_FILE")->SetAsString("Contrato");
+        forma->DBGrid2->setCurrentIndex(forma->DBGrid2->Model()->index(0, 1));
+        r.Push(mrOk, "  /tmp/contrato.pdf  ");
+        forma->DBGrid2EditButtonClick();
+        EXPECT_EQ(f->FieldByName("RUT_FILE")->AsString(), "/tmp/contrato.pdf");
+        f->Post();
+        EXPECT_EQ(f->ChangeCount(), 0);
+        EXPECT_EQ(f->RecordCount(), 1);
+        // Choosing again for a browsed row puts it in edit mode.
+        forma->DBGrid2->setCurrentIndex(forma->DBGrid2->Model()->index(0, 1));
+        r.Push(mrOk, "/tmp/otro.pdf");
+        forma->DBGrid2EditButtonClick();
+        EXPECT_EQ(f->State(), dsEdit);
+        f->Cancel();
+        forma->AbrirArchivo();
+    });
+    EXPECT_EQ(sPeer->QueryRow("SELECT RUT_FILE, DES_FILE, ACT_USUA, ACT_ESTA FROM GN_NFILE"),
+              QVariantList({"/tmp/contrato.pdf", "Contrato", "ADMIN", "A"}));
+    bool abierto = false;
+    for (const TDialogRequest& q : r.Requests()) {
+        if (q.kind == TDialogRequest::OpenFile) EXPECT_EQ(q.caption, "Archivo a Adicionar");
+        if (q.kind == TDialogRequest::ShellOpen) {
+            abierto = true;
+            EXPECT_EQ(q.target, "/tmp/contrato.pdf");
+        }
+    }
+    EXPECT_TRUE(abierto);
+}
+
+TEST_F(FrmNotasTest, EmployeeRowsAreRefusedWhileTheNoteIsEditedAndFilledFromActiveContracts) {
+    Nota("FrmPrueba", 1, "ADMIN", "U", "", "", "Con empleados");
+    Mostrar("ADMIN", [&] {
+        SClientDataSet* e = forma->QryGnConot;
+        forma->QryGnNotas->Edit();
+        EXPECT_THROW(e->Insert(), EAbort);
+        forma->QryGnNotas->Cancel();
+        e->Insert();
+        e->FieldByName("COD_EMPL")->SetAsFloat(1003);  // inactive contract: no company
+        EXPECT_TRUE(e->FieldByName("COD_EMPR")->IsNull());
+        e->FieldByName("COD_EMPL")->SetAsFloat(1002);
+        EXPECT_EQ(e->FieldByName("COD_EMPR")->AsInteger(), 1);
+        e->Post();
+        EXPECT_EQ(e->RecordCount(), 1);
+        EXPECT_EQ(e->FieldByName("DtfNmbEmpleado")->AsString(), "Gomez Suarez Ana Maria");
+    });
+    EXPECT_EQ(sPeer->QueryRow("SELECT FOR_NOTA, RMT_NOTA, COD_EMPR, COD_EMPL, ACT_USUA FROM GN_CONOT"),
+              QVariantList({"FrmPrueba", 1, 1, 1002.0, "ADMIN"}));
+}
+
+TEST_F(FrmNotasTest, PrintHandsTheScopeAndStatementToTheNotesLibrary) {
+    Mostrar("ADMIN", [&] { forma->SpeedButton1Click(); }, "COD_EMPL", "1001");
+    const auto llamadas = sesion.SiblingCalls("PImprimirNota");
+    ASSERT_EQ(llamadas.size(), 1u);
+    const QJsonObject& a = llamadas[0];
+    EXPECT_EQ(a["user"].toString(), "ADMIN");
+    EXPECT_EQ(a["formName"].toString(), "FrmPrueba");
+    EXPECT_EQ(a["fieldName"].toString(), "COD_EMPL");
+    EXPECT_EQ(a["topic"].toString(), "1001");
+    EXPECT_TRUE(a["statement"].toString().contains("UPPER(CON_CAMP) LIKE :PST_CON_CAMP"));
+}
+
+TEST_F(FrmNotasTest, GridButtonShowsExactlyOneOfGridAndPages) {
+    Mostrar("ADMIN", [&] {
+        forma->SpdBttnGrillaClick();
+        EXPECT_TRUE(forma->DBGrid1->isVisible());
+        EXPECT_FALSE(forma->PgeCtrlNotas->isVisible());
+        forma->SpdBttnGrillaClick();
+        EXPECT_FALSE(forma->DBGrid1->isVisible());
+        EXPECT_TRUE(forma->PgeCtrlNotas->isVisible());
+    });
+}
+
+}  // namespace
