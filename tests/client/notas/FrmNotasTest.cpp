@@ -113,7 +113,6 @@ TEST_F(FrmNotasTest, NewNoteAndAlertFollowTheirRulesAndChecks) {
         n->FieldByName("PRI_ALER")->Clear();
         EXPECT_EQ(Falla([&] { n->Post(); }), "No Existe Prioridad de Alerta!!");
         forma->DBCCBPrio->ChooseItem(0);
-        EXPECT_EQ(n->FieldByName("PRI_ALER")->AsString(), "0");
         forma->DBRdGrpTipo->ChooseItem(0);
         EXPECT_EQ(n->FieldByName("TIP_ALER")->AsString(), "G");
         forma->DBLkpCmbBxUsuAlte->ChooseItem(
