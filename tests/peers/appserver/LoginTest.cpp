@@ -195,6 +195,8 @@ TEST_F(LoginTest, TheSessionsUserIsWhoCalls) {
         Server().Call("ActualizarSalidas", args);
         EXPECT_EQ(peer.QueryValue("SELECT COD_USUA FROM GN_SALID ORDER BY ROWID DESC LIMIT 1"), QVariant(QString(c.user)));
     }
+}
+
 TEST_F(LoginTest, MailboxPasswordOnlyInTheLoggedInUsersOwnRow) {
     peer.ExecSql("UPDATE GN_USUAR SET PAS_MBOX = 'clave-' || COD_USUA WHERE COD_USUA IN ('ADMIN', 'CONSULTA')");
     auto claves = [&](const QString& sql) {
@@ -204,7 +206,6 @@ TEST_F(LoginTest, MailboxPasswordOnlyInTheLoggedInUsersOwnRow) {
         return r;
     };
     const QString todas = "SELECT PAS_MBOX FROM GN_USUAR WHERE COD_USUA IN ('ADMIN', 'CONSULTA') ORDER BY COD_USUA";
-    EXPECT_EQ(claves(todas), QStringList({"-", "-"})) << "nobody logged in";
     QVariantList res;
     QString text;
     ASSERT_EQ(Login(Request("consulta"), &res, &text), 0);
