@@ -2,6 +2,7 @@
 // and the SOAP peers: popup enabling, preview, the DocuWare send, the orphan
 // cleanup, the dispatch on the installed system and the requisition send.
 #include "AppServerPeer.h"
+#include "Captura.h"
 #include "Dialogs.h"
 #include "DocuWareData.h"
 #include "DtmVestrel.h"
@@ -11,16 +12,21 @@
 #include "FrmVestrel.h"
 #include "FaultProxy.h"
 #include "HostSession.h"
+#include "KPField.h"
+#include "KsFecha.h"
 #include "RegistroDMS.h"
 #include "ServicePeers.h"
 #include "SoapPeers.h"
 #include "SoapTransport.h"
+#include "UDateInfo.h"
 #include "VestrelTransacciones.h"
 #include "data/SClientDataSet.h"
+#include "data/SDataSource.h"
 #include "forms/Session.h"
 #include "forms/SiblingLibs.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -769,6 +775,94 @@ TEST_F(AccionesTest, RequisitionThroughTheOrfeoWizardIsRecordedOnlyWhenAFileWasF
                       radicado);
         }
     }
+}
+
+// The Orfeo demo path from the person tree: one attachment under a new
+// filing ("Crear Radicado"), then another into that filing, found among the
+// dependency's filings of the day ("Radicado Orfeo").
+TEST_F(AccionesTest, OrfeoDemoPathNewFilingThenIntoThatFiling) {
+    RegistrarFormasDMS();
+    struct SinRegistro {
+        ~SinRegistro() { RegistrarTransaccion(TFormaTransaccion::Orfeo, nullptr); }
+    } sinRegistro;
+    sPeer->ExecSql("UPDATE GN_ADJUN SET UPL_INTF = NULL WHERE COD_EMPR = 1 AND RAD_CONT IN (1, 2) AND ADJ_CONT = 1");
+    Cargar(3);
+    Guardar(1, 1, "%PDF-1.4 contrato de Juan");
+    Guardar(2, 1, "%PDF-1.4 cedula de Juan");
+    const auto adjunto = [&](const QString& nombre) -> TTreeNode* {
+        form->EdtIdentificacion->setText("1001");
+        form->SpdBttnBrowseClick(form.get());
+        TTreeNode* persona = AsNode(form->TreeViewFuncionario->topLevelItem(0));
+        for (int i = 0; persona && i < persona->childCount(); ++i)
+            if (persona->Child(i)->Data<TKEYGnAdjun>()->AdjNomb.endsWith(nombre)) return persona->Child(i);
+        return nullptr;
+    };
+    QString radicado;
+    bool existente = false;
+    QStringList log;
+    r.OnRequest = [&](const TDialogRequest& q) {
+        if (q.form && q.form == Captura) {
+            ASSERT_TRUE(Captura->CdsTmp->Locate("DEPE_CODI", 100.0));
+            Captura->BitBtnAceptar->click();
+            return;
+        }
+        if (auto* c = dynamic_cast<TCorvaneDate*>(q.form)) {
+            c->MnthClndrCorvane->setSelectedDate(QDate::currentDate());
+            c->BtnAceptar->click();
+            return;
+        }
+        auto* w = dynamic_cast<TFrmTransaccionOrfeo*>(q.form);
+        if (!w) return;
+        if (!existente) {
+            w->SpdBttnCreateRadicado->click();
+            w->KPldDepOrfe->click();
+            TDataSet* d = DtmOrfeoData->SClntDtStGnRGorf;
+            for (auto [c, v] : {std::pair{"SER_ORFE", 10}, {"SUB_ORFE", 1}, {"TIP_DOCU", 1}}) d->FieldByName(c)->SetAsInteger(v);
+            w->SpdBttnNextAdicional->click();
+            for (auto [c, v] : {std::pair{"CON_ORFE", 1}, {"PAI_ORFE", 170}, {"DTO_ORFE", 11}, {"MPI_ORFE", 1}})
+                d->FieldByName(c)->SetAsInteger(v);
+            w->SpdBttnNextBasicos->click();
+        } else {
+            w->SpdBttnUseRadicado->click();
+            w->KPFldDepOrfeRadicado->click();
+            w->KsFchInicio->click();
+            w->KsFchFinal->click();
+            w->SpdBttnBrowseRadicados->click();
+            TDataSet* lista = DtmOrfeoData->SDtsRadicados->DataSet();
+            ASSERT_NE(lista, nullptr);
+            ASSERT_TRUE(lista->Locate("Radicado", radicado));
+            w->SpdBttnNextRadicado->click();
+            w->SpdBttnIntegracion->click();
+        }
+        log = w->MemoLog->toPlainText().split('\n');
+        w->BitBtn3->click();
+    };
+
+    TTreeNode* contrato = adjunto("contrato_1001.pdf");
+    ASSERT_NE(contrato, nullptr);
+    form->TreeViewFuncionario->setCurrentItem(contrato);
+    form->PppMnOpcionesPopup(form->PopupMenuEmpleados);
+    ASSERT_TRUE(form->MenuItemCarga->isEnabled());
+    form->MenuItemCarga->trigger();
+    for (const QString& l : log)
+        if (l.startsWith("Radicado....")) radicado = l.mid(12);
+    ASSERT_FALSE(radicado.isEmpty()) << log.join('\n').toStdString();
+    EXPECT_EQ(Detalle(1, 1).value(1).toString(), "S");
+    EXPECT_EQ(log.count(kExito), 1);
+
+    existente = true;
+    TTreeNode* cedula = adjunto("cedula_1001.pdf");
+    ASSERT_NE(cedula, nullptr);
+    form->TreeViewFuncionario->setCurrentItem(cedula);
+    form->PppMnOpcionesPopup(form->PopupMenuEmpleados);
+    form->MenuItemCarga->trigger();
+    const QStringList h = TSoapPeer::HeaderOf(sSoap->Integration->LastRecord("LoadInSGDServerWithSerial"));
+    EXPECT_TRUE(h.contains("RADICADO=" + radicado)) << h.join('|').toStdString();
+    EXPECT_TRUE(h.contains("EXPEDIENTE=EXP-" + radicado));
+    EXPECT_TRUE(h.contains("NOMBRE=cedula_1001.pdf"));
+    EXPECT_EQ(Detalle(2, 1).value(1).toString(), "S");
+    EXPECT_EQ(log.last(), "Actualizando Log:" + radicado);
+    EXPECT_EQ(Textos(), QStringList());  // everything went to the wizard's log
 }
 
 TEST_F(AccionesTest, DemoPathThroughThePersonTreeMenu) {
