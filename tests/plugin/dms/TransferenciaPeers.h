@@ -29,18 +29,15 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << "[\n  " << 
 
 class TransferenciaTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!StartServicePeers(sPeer, sSoap, true)) return;
+    // Every test starts on a fresh database: the log identifiers count from 1.
+    void SetUp() override {
+        const bool iniciados = StartServicePeers(sPeer, sSoap, true);
+        ASSERT_TRUE(iniciados) << sPeer->Error().toStdString();
         sPeer->ExecSql("DELETE FROM GN_WEBSE WHERE TIP_SERV IN ('M', 'G')");
         sPeer->ExecSql("INSERT INTO GN_WEBSE (COD_EMPR, TIP_SERV, WES_URLU, MAN_PROX, BDE_PASS) VALUES "
                        "(1, 'M', ?, 'N', 'x'), (1, 'G', ?, 'N', 'x')",
                        {sSoap->StoreUrl(), sSoap->ManagerUrl()});
         RegistrarFormasDMS();
-    }
-    static void TearDownTestSuite() { StopServicePeers(sPeer, sSoap); }
-
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ResetServicePeers(sPeer, sSoap));
         sesion.Begin(sPeer->Root() + "/siblings.log");
     }
     void TearDown() override {
@@ -48,6 +45,7 @@ protected:
         delete DtmVestrel;
         DtmVestrel = nullptr;
         sesion.End();
+        StopServicePeers(sPeer, sSoap);
     }
 
     // The main form with the integration service answering `sistema`.
