@@ -53,26 +53,31 @@ QToolButton* NewButton(QWidget* parent, const QString& name, const QString& text
 
 TGauge::TGauge(QWidget* parent) : QWidget(parent) {}
 
-void TGauge::SetMaxValue(int v) {
-    FMaxValue = v;
-    update();
+// A run moves the gauge once per item: it is repainted only when what it
+// shows (the filled width, the percentage or the colour) changes.
+void TGauge::Set(int& member, int v) {
+    const double before = Ratio();
+    const int widthBefore = int(width() * before);
+    const int percentBefore = int(before * 100);
+    const bool colour = &member == &FForeColor && member != v;
+    member = v;
+    const double after = Ratio();
+    if (colour || int(width() * after) != widthBefore || int(after * 100) != percentBefore) update();
 }
 
-void TGauge::SetProgress(int v) {
-    FProgress = v;
-    update();
+double TGauge::Ratio() const {
+    return FMaxValue > 0 ? std::clamp(double(FProgress) / FMaxValue, 0.0, 1.0) : 0.0;
 }
 
-void TGauge::SetForeColor(int c) {
-    FForeColor = c;
-    update();
-}
+void TGauge::SetMaxValue(int v) { Set(FMaxValue, v); }
+void TGauge::SetProgress(int v) { Set(FProgress, v); }
+void TGauge::SetForeColor(int c) { Set(FForeColor, c); }
 
 void TGauge::paintEvent(QPaintEvent*) {
     Application.Run([&] {
         QPainter p(this);
         p.fillRect(rect(), palette().window());
-        const double ratio = FMaxValue > 0 ? std::clamp(double(FProgress) / FMaxValue, 0.0, 1.0) : 0.0;
+        const double ratio = Ratio();
         p.fillRect(QRect(0, 0, int(width() * ratio), height()), PlatformColor(FForeColor));
         p.setPen(Qt::black);
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("%1%").arg(int(ratio * 100)));

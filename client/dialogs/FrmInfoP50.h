@@ -36,6 +36,8 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    void Set(int& member, int v);
+    double Ratio() const;
     int FMaxValue = 0;
     int FProgress = 0;
     int FForeColor = 0x0000FF00;
