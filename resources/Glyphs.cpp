@@ -48,3 +48,13 @@ QList<QPixmap> SplitGlyphs(const QPixmap& bitmap, int count) {
     for (int i = 0; i < count; ++i) out.append(bitmap.copy(i * w, 0, w, bitmap.height()));
     return out;
 }
+
+bool LoadCursorResource(const QString& name, QCursor& cursor) {
+    InitGlyphResources();
+    const QString upper = name.trimmed().toUpper();
+    if (upper.isEmpty() || upper.contains(u'/')) return false;
+    const QPixmap p(QStringLiteral(":/cursors/") + upper + QStringLiteral(".png"));
+    if (p.isNull()) return false;
+    cursor = QCursor(p, 0, 0);
+    return true;
+}

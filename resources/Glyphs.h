@@ -1,6 +1,7 @@
 #pragma once
 // Bitmap resources by name, as the platform looks them up: the name is not
 // case-sensitive ("dbn_primero" finds DBN_PRIMERO).
+#include <QCursor>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -14,3 +15,7 @@ QStringList BitmapResourceNames();
 // Splits a bitmap holding `count` glyphs side by side; glyph 0 is the normal
 // one, glyph 1 the disabled one. Empty when the bitmap is null.
 QList<QPixmap> SplitGlyphs(const QPixmap& bitmap, int count);
+
+// The cursor resource named `name` (not case-sensitive), with its hot spot;
+// false when there is none.
+bool LoadCursorResource(const QString& name, QCursor& cursor);

@@ -532,6 +532,9 @@ void TFrmFormaProcesos::AbrirConsultaInicial() {
 }
 
 void TFrmFormaProcesos::InicializarCursorAyuda() {
+    QCursor ayuda;
+    if (LoadCursorResource(QStringLiteral("AYUDA"), ayuda)) Screen.SetCursors(kCursorAyuda, ayuda);
+    Screen.SetCursor(0);
     CursorPorDefecto();
     pnlPrograma->SetCaption(gStPrograma);
 }

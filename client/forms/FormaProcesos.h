@@ -66,6 +66,9 @@ struct TBeforePostEntry {
     std::function<void(TDataSet*)> handler;
 };
 
+// The screen cursor number of the help cursor.
+constexpr int kCursorAyuda = 5;
+
 class TFrmFormaProcesos : public TFrmCliAncestro {
     Q_OBJECT
 public:
@@ -187,6 +190,8 @@ protected:
     void SeleccionarEmpresaInicial();
     void AsignarFormatoFecha(const QString& formato);
     void AbrirConsultaInicial();
+    // Loads the "AYUDA" cursor as screen cursor kCursorAyuda and shows the
+    // default cursor again.
     void InicializarCursorAyuda();
     void MostrarEstadoConexion(const QString& motor, const QString& base, const QString& servidor);
     void InicializarIdioma();

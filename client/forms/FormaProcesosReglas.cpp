@@ -104,13 +104,17 @@ QString TipoError(const Exception* e) {
 
 QStringList LeerCommaText(const QString& texto) {
     QStringList r;
-    const qsizetype n = texto.size();
+    // The text ends at its end or at a NUL character.
+    const qsizetype fin = texto.indexOf(QChar(u'\0'));
+    const qsizetype n = fin < 0 ? texto.size() : fin;
     qsizetype i = 0;
-    auto blanco = [&](qsizetype k) { return texto[k].unicode() <= ' '; };
-    while (i < n && blanco(i)) ++i;
+    auto blanco = [&](qsizetype k) { return k < n && texto[k].unicode() <= ' '; };
+    while (blanco(i)) ++i;
     while (i < n) {
         QString item;
         if (texto[i] == QLatin1Char('"')) {
+            // A quoted item ends at its closing quote; what follows it starts
+            // the next item.
             ++i;
             while (i < n) {
                 if (texto[i] == QLatin1Char('"')) {
@@ -124,18 +128,16 @@ QStringList LeerCommaText(const QString& texto) {
                 }
                 item += texto[i++];
             }
-            // Whatever follows the closing quote up to the next separator belongs to the item.
-            while (i < n && !blanco(i) && texto[i] != QLatin1Char(',')) item += texto[i++];
         } else {
-            while (i < n && !blanco(i) && texto[i] != QLatin1Char(',')) item += texto[i++];
+            while (i < n && texto[i].unicode() > ' ' && texto[i] != QLatin1Char(',')) item += texto[i++];
         }
         r << item;
-        while (i < n && blanco(i)) ++i;
+        while (blanco(i)) ++i;
         if (i < n && texto[i] == QLatin1Char(',')) {
-            ++i;
-            while (i < n && blanco(i)) ++i;
-            // A trailing comma stands for one more, empty item.
-            if (i >= n) r << QString();
+            // A comma that ends the text stands for one more, empty item.
+            if (i + 1 == n) r << QString();
+            do ++i;
+            while (blanco(i));
         }
     }
     return r;

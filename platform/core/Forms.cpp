@@ -1,4 +1,5 @@
 #include "Forms.h"
+#include <QApplication>
 #include "Dialogs.h"
 
 #include <QEventLoop>
@@ -129,4 +130,16 @@ void TForm::SetMaxWidth(int w) {
 
 quintptr TForm::Handle() {
     return quintptr(winId());
+}
+
+TScreen Screen;
+
+QCursor TScreen::Cursors(int index) const { return FCursors.value(index, QCursor(Qt::ArrowCursor)); }
+
+void TScreen::SetCursors(int index, const QCursor& cursor) { FCursors.insert(index, cursor); }
+
+void TScreen::SetCursor(int index) {
+    FCursor = index;
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    if (index != 0) QApplication::setOverrideCursor(Cursors(index));
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <QCursor>
+#include <QMap>
 // Forms and data modules. A form is a Qt widget and a component; it belongs
 // to the application object unless another owner is given. The first form
 // created becomes Application.MainForm; closing the main form asks the
@@ -70,3 +72,20 @@ public:
     VESTREL_COMPONENT(TDataModule)
     explicit TDataModule(TComponent* owner = &Application) : TComponent(owner) {}
 };
+
+// The screen's cursor table: numbered cursors a program loads and later
+// selects by number (0 is the default cursor).
+class TScreen {
+public:
+    QCursor Cursors(int index) const;
+    void SetCursors(int index, const QCursor& cursor);
+    bool HasCursor(int index) const { return FCursors.contains(index); }
+    // The cursor shown over every window: its number in the table.
+    int Cursor() const { return FCursor; }
+    void SetCursor(int index);
+
+private:
+    QMap<int, QCursor> FCursors;
+    int FCursor = 0;
+};
+extern TScreen Screen;

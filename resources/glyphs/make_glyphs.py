@@ -89,3 +89,26 @@ for name, shape in SHAPES.items():
             pixels[y][x] = NORMAL
             pixels[y][x + W] = GREY
     png(os.path.join(HERE, name + ".png"), pixels, 2 * W, H)
+
+# The help cursor: a 32x32 arrow with a question mark beside it, its hot spot
+# at the arrow's tip (0, 0).
+C = 32
+arrow = set()
+for y in range(17):
+    for x in range(y // 1 + 1):
+        if x <= y * 0.6:
+            arrow.add((x, y))
+question = (rect(18, 4, 26, 6) | rect(24, 4, 26, 11) | rect(20, 10, 26, 12) | rect(20, 10, 22, 15)
+            | rect(20, 17, 22, 19))
+pixels = [[CLEAR] * C for _ in range(C)]
+BLACK = (0, 0, 0, 255)
+WHITE = (255, 255, 255, 255)
+for (x, y) in arrow | question:
+    for dx in (-1, 0, 1):
+        for dy in (-1, 0, 1):
+            if 0 <= x + dx < C and 0 <= y + dy < C and pixels[y + dy][x + dx] == CLEAR:
+                pixels[y + dy][x + dx] = WHITE
+for (x, y) in arrow | question:
+    pixels[y][x] = BLACK
+os.makedirs(os.path.join(HERE, "..", "cursors"), exist_ok=True)
+png(os.path.join(HERE, "..", "cursors", "AYUDA.png"), pixels, C, C)

@@ -415,6 +415,11 @@ TEST_P(EstadoFormaTest, StatusTextAndEngineColour) {
     EXPECT_EQ(forma->PnlMotor->Color(), c.color);
     EXPECT_EQ(forma->pnlPrograma->Caption(), "KVestrel");
     EXPECT_EQ(forma->pnlUsuario->Caption(), "ADMIN:" + gStUsuarioWindows);
+    // The help cursor is loaded as screen cursor 5; the default one shows.
+    ASSERT_TRUE(Screen.HasCursor(kCursorAyuda));
+    EXPECT_EQ(Screen.Cursors(kCursorAyuda).shape(), Qt::BitmapCursor);
+    EXPECT_EQ(Screen.Cursors(kCursorAyuda).pixmap().size(), QSize(32, 32));
+    EXPECT_EQ(Screen.Cursor(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EstadoFormaTest,

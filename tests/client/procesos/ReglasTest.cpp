@@ -189,6 +189,16 @@ TEST(CommaText, PlatformSplitting) {
         {"a,,b", {"a", "", "b"}},
         {"", {}},
         {" a , b ", {"a", "b"}},
+        // What follows a closing quote is the next item.
+        {"\"ab\"cd,e", {"ab", "cd", "e"}},
+        {"\"ab\" cd", {"ab", "cd"}},
+        {"\"sin cierre", {"sin cierre"}},
+        // A trailing comma adds an empty item only when nothing follows it.
+        {"a,", {"a", ""}},
+        {"a, ", {"a"}},
+        {"a ,", {"a", ""}},
+        {",", {"", ""}},
+        {QString("a,b") + QChar(0) + ",c", {"a", "b"}},
     };
     for (const auto& c : casos) EXPECT_EQ(LeerCommaText(c.texto), c.items) << c.texto.toStdString();
 }
