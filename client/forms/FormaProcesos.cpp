@@ -588,6 +588,8 @@ void TFrmFormaProcesos::cmbEmpresaChange(TComponent* Sender) {
         gLsDigiflags = std::make_unique<QStringList>();
     auto reiniciar = [this] {
         CdsTemporal->Close();
+        CdsTemporal->Filter.clear();
+        CdsTemporal->Filtered = false;
         CdsTemporal->SetCommandText(QString());
     };
     reiniciar();

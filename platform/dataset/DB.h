@@ -327,6 +327,10 @@ public:
     void UpdateRecord();
     bool Modified() const { return FModified; }
     bool ReadOnly = false;
+    // The filter text and flag. The engine evaluates no filter expression:
+    // a dataset that is filtered with a filter text refuses to open.
+    QString Filter;
+    bool Filtered = false;
     virtual bool CanModify() const { return Active() && !ReadOnly; }
     bool AutoCalcFields = true;
     void Refresh();

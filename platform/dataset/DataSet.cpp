@@ -302,6 +302,8 @@ void TDataSet::InternalOpen() {
 void TDataSet::SetActive(bool v) {
     if (v == Active()) return;
     if (v) {
+        if (Filtered && !Filter.trimmed().isEmpty())
+            throw EDatabaseError(Name + QStringLiteral(": filter expressions are not supported"));
         DoEvent(BeforeOpen);
         try {
             FRows.clear();

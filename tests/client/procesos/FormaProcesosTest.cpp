@@ -444,6 +444,9 @@ TEST_F(FormaProcesosTest, CompanyChangeCallsRowDigiflagsColoursAndEmptyQuery) {
     Iniciar();
     server.calls.clear();
     server.reads.clear();
+    // A filter left on the scratch dataset by earlier work is cleared first.
+    forma->CdsTemporal->Filter = "COD_VARI = 'X'";
+    forma->CdsTemporal->Filtered = true;
     forma->cmbEmpresa->SetItemIndex(1);
     forma->cmbEmpresaChange(forma->cmbEmpresa);
     EXPECT_EQ(gStEmpresa, "2");
@@ -466,6 +469,8 @@ TEST_F(FormaProcesosTest, CompanyChangeCallsRowDigiflagsColoursAndEmptyQuery) {
         EXPECT_EQ(p->Color(), clInfoBk);
     EXPECT_EQ(forma->CdsTemporal->CommandText(), "");
     EXPECT_FALSE(forma->CdsTemporal->Active());
+    EXPECT_EQ(forma->CdsTemporal->Filter, "");
+    EXPECT_FALSE(forma->CdsTemporal->Filtered);
 
     forma->cmbEmpresa->SetItemIndex(0);
     forma->cmbEmpresaChange(forma->cmbEmpresa);
