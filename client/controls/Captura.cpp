@@ -329,14 +329,13 @@ bool TCaptura::BitBtnAceptarClick(TComponent* Sender) {
             pasos.push_back({v, d, false});
             continue;
         }
+        // A LookUpField the query lacks is reported; the field is still assigned.
         if (gKPFieldActivo && !gKPFieldActivo->LookUpField.isEmpty() &&
-            !CdsTmp->FindField(gKPFieldActivo->LookUpField.trimmed())) {
+            !CdsTmp->FindField(gKPFieldActivo->LookUpField.trimmed()))
             MessageDlg(QStringLiteral(" Error de parametrización de componente [") + gKPFieldActivo->Name +
                            QStringLiteral("] campo LookUpField [") + gKPFieldActivo->LookUpField +
                            QStringLiteral("] no encontrado en query de consulta "),
                        TMsgDlgType::mtError, mbOK);
-            return false;
-        }
         FDataSet->FieldByName(d);
         pasos.push_back({v, d, true});
     }
@@ -347,9 +346,12 @@ bool TCaptura::BitBtnAceptarClick(TComponent* Sender) {
         FValores << texto;
         if (!p.asignar) continue;
         if (gKPFieldActivo) {
-            gKPFieldActivo->LookUpValue = gKPFieldActivo->LookUpField.isEmpty()
-                                              ? QString()
-                                              : CdsTmp->FieldByName(gKPFieldActivo->LookUpField.trimmed())->AsString();
+            // Without the column, LookUpValue keeps what it held.
+            const QString columna = gKPFieldActivo->LookUpField.trimmed();
+            if (gKPFieldActivo->LookUpField.isEmpty())
+                gKPFieldActivo->LookUpValue.clear();
+            else if (TField* f = CdsTmp->FindField(columna))
+                gKPFieldActivo->LookUpValue = f->AsString();
         }
         TField* destino = FDataSet->FieldByName(p.destino);
         struct Marca {

@@ -166,8 +166,6 @@ TEST_F(CapturaTest, DefinitionErrorsKeepTheDialogOpenAndAssignNothing) {
         {{"COD_EMPL", " "}, {"IDE_RESP", "NOMBRE"}, "", "[Error en VARIABLES][Linea (2) vacia ]"},
         {{"COD_EMPL", "NOM_XXXX"}, {"IDE_RESP", "NOMBRE"}, "", "[Error en VARIABLES][no existe variable <NOM_XXXX> en Query ]"},
         {{"COD_EMPL", "NOM_EMPL"}, {"IDE_RESP"}, "", "[Error en DESTINO][Linea (2) vacia ]"},
-        {{"COD_EMPL", "NOM_EMPL"}, {"IDE_RESP", "NOMBRE"}, "NO_EXISTE",
-         " Error de parametrización de componente [KPFldResp] campo LookUpField [NO_EXISTE] no encontrado en query de consulta "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mensaje.toStdString());
@@ -189,6 +187,25 @@ TEST_F(CapturaTest, DefinitionErrorsKeepTheDialogOpenAndAssignNothing) {
         EXPECT_EQ(boton->Valores, QStringList({"viejo"}));
         EXPECT_EQ(boton->LookUpValue, "previo");
     }
+}
+
+TEST_F(CapturaTest, AMissingLookUpFieldColumnIsReportedAndTheFieldsAreStillAssigned) {
+    destino.Cancel();
+    destino.First();
+    destino.Edit();
+    boton->LookUpField = "NO_EXISTE";
+    boton->LookUpValue = "previo";
+    r.Clear();
+    Aceptar(1002);
+    EXPECT_TRUE(FboCapturaKPField(boton.get()));
+    EXPECT_EQ(resultadoModal, mrOk);
+    const QString mensaje =
+        " Error de parametrización de componente [KPFldResp] campo LookUpField [NO_EXISTE] no encontrado en query de consulta ";
+    EXPECT_TRUE(r.Texts().contains(mensaje)) << r.Texts().join(" | ").toStdString();
+    EXPECT_EQ(destino.FieldByName("IDE_RESP")->AsFloat(), 1002.0);
+    EXPECT_EQ(destino.FieldByName("NOMBRE")->AsString(), "Ana Maria");
+    EXPECT_EQ(boton->Valores, QStringList({"1002", "Ana Maria"}));
+    EXPECT_EQ(boton->LookUpValue, "previo");
 }
 
 TEST_F(CapturaTest, CancelTitlesAndWhatACallLeavesBehind) {
