@@ -271,6 +271,8 @@ TOwnerLookup TDtmVestrel::OwnerFromTemporal() {
 
 TOwnerLookup TDtmVestrel::OwnerByKey() {
     try {
+        // The origin table and its key columns, read for this header row.
+        FTablaOrigen = OrigenTable();
         if (FTablaOrigen.isEmpty() || FLlaves.isEmpty()) return {};
         const QStringList valores = FieldText(SClntDtStGnRadju, QStringLiteral("RAD_LLAV"))
                                         .split(QLatin1Char('_'), Qt::KeepEmptyParts);
@@ -297,6 +299,7 @@ TOwnerLookup TDtmVestrel::OwnerByKey() {
 
 TOwnerLookup TDtmVestrel::OwnerByName() {
     try {
+        FTablaOrigen = OrigenTable();
         if (FTablaOrigen.isEmpty()) return {};
         const QString guid = FieldText(SClntDtStGnRadju, QStringLiteral("ADJ_GUID"));
         OpenTemporal({Linea(QStringLiteral("SELECT * from ") + FTablaOrigen),

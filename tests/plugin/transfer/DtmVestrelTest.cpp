@@ -168,6 +168,27 @@ TEST_F(DtmVestrelPeerTest, FailingOriginQueryIsUndeterminedAndAFailingGuidQueryF
     EXPECT_EQ(r.CodEmpl, 1002);
 }
 
+TEST_F(DtmVestrelPeerTest, KeyAndNamePathsReadTheOriginTableOfTheOpenHeader) {
+    // An earlier identification looked at another origin table; the paths
+    // read the table and key columns of the header row now open.
+    auto abrirCabecera = [&](int radCont) {
+        dtm->SClntDtStGnRadju->Close();
+        dtm->SClntDtStGnRadju->Params.ParamByName("P_COD_EMPR").SetAsInteger(1);
+        dtm->SClntDtStGnRadju->Params.ParamByName("P_RAD_CONT").SetAsInteger(radCont);
+        dtm->SClntDtStGnRadju->Open();
+    };
+    dtm->IdentifyOwner(1, 1);  // BI_EMPLE
+    abrirCabecera(3);          // applicant table, key path
+    EXPECT_EQ(dtm->BrowseIdentificacionByKey(), 5001);
+    EXPECT_EQ(dtm->CalcularIdentificacionPorLlave(), 5001);
+    dtm->IdentifyOwner(1, 3);
+    abrirCabecera(1);  // BI_EMPLE by its GUID
+    EXPECT_EQ(dtm->BrowseIdentificacionByName(), 1001);
+    abrirCabecera(8);  // a table the key provider does not know
+    EXPECT_EQ(dtm->BrowseIdentificacionByKey(), 0);
+    EXPECT_EQ(dtm->BrowseIdentificacionByName(), 0);
+}
+
 TEST_F(DtmVestrelPeerTest, HeaderReadErrorsReachTheCaller) {
     server->FailRead = [](const TRecordingServer::TRead& r) { return r.provider == "SPrvdrGnRadju"; };
     EXPECT_THROW(dtm->GetDocumentFromOrigenTable(1, 1), EDatabaseError);
