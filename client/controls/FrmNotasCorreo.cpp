@@ -8,10 +8,7 @@
 #include "IniFiles.h"
 #include "Kdbcmcod.h"
 #include "Paths.h"
-#if __has_include("Smtp.h")
 #include "Smtp.h"
-#define VESTREL_NOTAS_SMTP 1
-#endif
 #include "data/SClientDataSet.h"
 
 #include <QRegularExpression>
@@ -128,7 +125,6 @@ QString TFrmNotas::BuscarCorreoUsuario(const QString& usuario) {
     return buzon;
 }
 
-#ifdef VESTREL_NOTAS_SMTP
 void TFrmNotas::EnviarCorreoAlerta() {
     // Nothing of this step leaves it: the note is already saved and the form goes on.
     TSmtpAccount cuenta;
@@ -181,7 +177,3 @@ void TFrmNotas::MostrarErrorEnvio(const Exception& e) {
                    e.Message(),
                FTituloForma, kIconoError);
 }
-#else
-void TFrmNotas::EnviarCorreoAlerta() {}
-void TFrmNotas::MostrarErrorEnvio(const Exception&) {}
-#endif

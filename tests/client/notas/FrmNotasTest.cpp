@@ -26,13 +26,15 @@ protected:
     // running `enForma` while the form is up.
     void Mostrar(const QString& usuario, const std::function<void()>& enForma, const QString& campo = {},
                  const QString& valor = {}) {
+        bool mostrada = false;
         r.OnRequest = [&](const TDialogRequest& q) {
-            if (q.kind != TDialogRequest::ModalForm) return;
-            r.OnRequest = nullptr;
+            if (q.kind != TDialogRequest::ModalForm || mostrada) return;
+            mostrada = true;
             enForma();
         };
         forma->PGenerarNotas(host.get(), conn.get(), usuario, "FrmPrueba", "Prueba de Notas", campo,
                              campo.isEmpty() ? QString() : "Identificación", valor);
+        r.OnRequest = nullptr;
     }
     QStringList Temas() {
         QStringList t;
