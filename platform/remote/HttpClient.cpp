@@ -48,6 +48,8 @@ THttpResponse Perform(const QString& url, const QByteArray* body, const THttpTim
     curl_easy_setopt(h.get(), CURLOPT_TIMEOUT_MS, t.totalMs > 0 ? t.totalMs : defaults.totalMs);
     curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, &Collect);
     TBody collected{h.get(), &r.body};
+    // Packets of many rows arrive in fewer, larger reads.
+    curl_easy_setopt(h.get(), CURLOPT_BUFFERSIZE, 256L * 1024);
     curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &collected);
     curl_slist* headers = nullptr;
     const QByteArray ct = "Content-Type: " + contentType;
