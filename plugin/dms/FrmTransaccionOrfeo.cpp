@@ -497,7 +497,9 @@ void TFrmTransaccionOrfeo::SetTabVisible(QWidget* page, bool visible) {
     const int i = PageControl3->indexOf(page);
     if (i < 0) return;
     PageControl3->setTabVisible(i, visible);
-    if (visible) PageControl3->setCurrentIndex(i);
+    if (!visible) return;
+    PageControl3->setCurrentIndex(i);
+    PageControl3->setVisible(true);
 }
 
 QString TFrmTransaccionOrfeo::ArmarAsunto(const QString& persona) const {
@@ -557,6 +559,8 @@ void TFrmTransaccionOrfeo::showEvent(QShowEvent* e) {
 void TFrmTransaccionOrfeo::FormShow() {
     for (QWidget* p : {TbShtBasicos01, TbStRadicados, TbShtExpedientes, TbShtLogIntegracion, TabShtAdicional})
         SetTabVisible(p, false);
+    // Only the two path buttons until one of them is pressed.
+    PageControl3->setVisible(false);
     if (!DtmOrfeoData) return;
     // Filings of the transfer's company only; the start condition finds none.
     KSDBQbe->FCodEmpr = QString::number(FEMPRESA);

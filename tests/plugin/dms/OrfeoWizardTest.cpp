@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -184,7 +185,9 @@ TEST_F(OrfeoWizardTest, PagesGuardsAndThePersonOfANewFiling) {
                                          form->TbShtLogIntegracion, form->TabShtAdicional})
                           EXPECT_FALSE(form->TabVisible(p));
                       EXPECT_FALSE(DtmOrfeoData->SClntDtStGnRGorf->Active());
+                      EXPECT_FALSE(form->PageControl3->isVisible());
                       form->SpdBttnCreateRadicado->click();
+                      EXPECT_TRUE(form->PageControl3->isVisible());
                       EXPECT_TRUE(form->TabVisible(form->TbShtBasicos01));
                       EXPECT_FALSE(form->SpdBttnCreateRadicado->isEnabled());
                       EXPECT_FALSE(form->SpdBttnUseRadicado->isEnabled());
