@@ -399,35 +399,39 @@ void TFrmNotas::MostrarEstado(const QString& usuario) {
     StatusPanel[2]->setText(DateTimeToStr(QDateTime::currentDateTime()));
 }
 
+void TFrmNotas::AsignarAlcance(SDCOMConnection* servidor, const QString& usuario, const QString& forma,
+                               const QString& campo, const QString& tema, const QString& alias) {
+    AsignarServidorNotas(servidor);
+    FUsuario = usuario;
+    FNombreForma = forma;
+    FNombreCampo = campo;
+    FTemaCampo = tema;
+    FAliasName = alias;
+}
+
+void TFrmNotas::MostrarNotas(const QString& titulo, const QString& tituloCampo) {
+    SetCaption(FNombreCampo.isEmpty() ? titulo
+                                      : titulo + QLatin1Char('-') + tituloCampo + QLatin1Char('-') + FTemaCampo);
+    ShowModal();
+    CerrarNotas();
+}
+
 void TFrmNotas::PGenerarNotas(TComponent* pOwner, SDCOMConnection* pDCServidor, const QString& pCodigoUsuario,
                               const QString& pNombreForma, const QString& pTituloForma, const QString& pNombreCampo,
                               const QString& pTituloCampo, const QString& pTemaCampo) {
     (void)pOwner;
-    AsignarServidorNotas(pDCServidor);
     MostrarEstado(pCodigoUsuario);
-    FUsuario = pCodigoUsuario;
-    FNombreForma = pNombreForma;
-    FNombreCampo = pNombreCampo;
-    FTemaCampo = pTemaCampo;
+    AsignarAlcance(pDCServidor, pCodigoUsuario, pNombreForma, pNombreCampo, pTemaCampo, QString());
     FTituloForma = pTituloForma;
-    FAliasName.clear();
     ConsultarNotas(FUsuario, FNombreForma, FNombreCampo, FTemaCampo);
-    SetCaption(pNombreCampo.isEmpty() ? pTituloForma
-                                      : pTituloForma + QLatin1Char('-') + pTituloCampo + QLatin1Char('-') + pTemaCampo);
-    ShowModal();
-    CerrarNotas();
+    MostrarNotas(pTituloForma, pTituloCampo);
 }
 
 bool TFrmNotas::PExistenNotas(TComponent* pOwner, SDCOMConnection* pDCServidor, const QString& pCodigoUsuario,
                               const QString& pNombreForma, const QString& pNombreCampo, const QString& pTemaCampo,
                               const QString& pAliasName) {
     (void)pOwner;
-    AsignarServidorNotas(pDCServidor);
-    FUsuario = pCodigoUsuario;
-    FNombreForma = pNombreForma;
-    FNombreCampo = pNombreCampo;
-    FTemaCampo = pTemaCampo;
-    FAliasName = pAliasName;
+    AsignarAlcance(pDCServidor, pCodigoUsuario, pNombreForma, pNombreCampo, pTemaCampo, pAliasName);
     ContarNotas(FUsuario, FNombreForma, FNombreCampo, FTemaCampo);
     const bool existe = ExisteNota();
     QryExiste->Close();
@@ -440,35 +444,21 @@ void TFrmNotas::PGenerarNotaUnica(TComponent* pOwner, SDCOMConnection* pDCServid
                                   const QString& pNombreCampo, const QString& pTituloCampo,
                                   const QString& pTemaCampo, int pRmtNota) {
     (void)pOwner;
-    AsignarServidorNotas(pDCServidor);
     MostrarEstado(pCodigoUsuario);
-    FUsuario = pCodigoUsuario;
-    FNombreForma = pNombreForma;
-    FNombreCampo = pNombreCampo;
-    FTemaCampo = pTemaCampo;
+    AsignarAlcance(pDCServidor, pCodigoUsuario, pNombreForma, pNombreCampo, pTemaCampo, QString());
     FTituloForma = pTituloForma;
-    FAliasName.clear();
     DBNvgNotas->SetVisibleButtons(NavButtons({nbDelete, nbEdit, nbPost, nbCancel}));
     ConsultarNotaUnica(FUsuario, FNombreForma, pRmtNota);
-    SetCaption(pNombreCampo.isEmpty() ? FNombreForma
-                                      : FNombreForma + QLatin1Char('-') + pTituloCampo + QLatin1Char('-') + pTemaCampo);
-    ShowModal();
-    CerrarNotas();
+    MostrarNotas(FNombreForma, pTituloCampo);
 }
 
 QString TFrmNotas::PVerNota(TComponent* pOwner, SDCOMConnection* pDCServidor, const QString& pCodUsua,
                             const QString& pStForNota, int pInRmtNota) {
     (void)pOwner;
-    AsignarServidorNotas(pDCServidor);
     MostrarEstado(pCodUsua);
-    FUsuario = pCodUsua;
-    FNombreForma = pStForNota;
-    FNombreCampo.clear();
-    FTemaCampo.clear();
+    AsignarAlcance(pDCServidor, pCodUsua, pStForNota, QString(), QString(), QString());
     ConsultarNota(FNombreForma, pInRmtNota);
-    SetCaption(QStringLiteral("Nota"));
-    ShowModal();
-    CerrarNotas();
+    MostrarNotas(QStringLiteral("Nota"), QString());
     return gBoModificado ? QStringLiteral("S") : QStringLiteral("N");
 }
 

@@ -153,6 +153,11 @@ private:
     void AbrirEmpleadosNota(const QString& forma, int numero);
     void AbrirNotas(const QString& sql, const std::function<void()>& valores);
     void MostrarEstado(const QString& usuario);
+    // The connection of the datasets and the scope of the entry operation.
+    void AsignarAlcance(SDCOMConnection* servidor, const QString& usuario, const QString& forma, const QString& campo,
+                        const QString& tema, const QString& alias);
+    // The caption (title, and with a field its title and value), then the form modally; closes the list after.
+    void MostrarNotas(const QString& titulo, const QString& tituloCampo);
     QVariant FechaServidor();
     void HabilitarAlerta(bool activa);
     TNotaCorreo NotaActual();

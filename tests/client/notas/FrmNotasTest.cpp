@@ -298,6 +298,29 @@ TEST_F(FrmNotasTest, PrintHandsTheScopeAndStatementToTheNotesLibrary) {
     EXPECT_TRUE(a["statement"].toString().contains("UPPER(CON_CAMP) LIKE :PST_CON_CAMP"));
 }
 
+TEST_F(FrmNotasTest, OneNoteShowsAloneAndTellsWhetherItChanged) {
+    Nota("FrmPrueba", 1, "ADMIN", "U", "", "", "Primera");
+    Nota("FrmPrueba", 2, "ADMIN", "U", "", "", "Segunda");
+    QStringList temas;
+    r.OnRequest = [&](const TDialogRequest& q) {
+        if (q.kind == TDialogRequest::ModalForm) temas = Temas();
+    };
+    EXPECT_EQ(forma->PVerNota(host.get(), conn.get(), "ADMIN", "FRMPRUEBA", 2), "N");
+    EXPECT_EQ(temas, QStringList({"Segunda"}));
+    EXPECT_EQ(forma->Caption(), "Nota");
+    r.OnRequest = [&](const TDialogRequest& q) {
+        if (q.kind != TDialogRequest::ModalForm) return;
+        SClientDataSet* n = static_cast<TFrmNotas*>(q.form)->QryGnNotas;
+        n->Edit();
+        n->FieldByName("DES_NOT2")->SetAsString("Cambio");
+        n->Post();
+    };
+    TFrmNotas otra(host.get());
+    EXPECT_EQ(otra.PVerNota(host.get(), conn.get(), "ADMIN", "FRMPRUEBA", 2), "S");
+    r.OnRequest = nullptr;
+    EXPECT_EQ(sPeer->QueryValue("SELECT DES_NOT2 FROM GN_NOTAS WHERE RMT_NOTA = 2").toString(), "Cambio");
+}
+
 TEST_F(FrmNotasTest, GridButtonShowsExactlyOneOfGridAndPages) {
     Mostrar("ADMIN", [&] {
         forma->SpdBttnGrillaClick();
