@@ -961,3 +961,106 @@ void TFrmFormaProcesos::ActualizarGlyphNotas() {
     NotasCorvane->MostrarGlyph(NotasCorvane->ExistenNotas());
     NotasCorvane->update();
 }
+
+// ---- consecutive document numbers ----------------------------------------------------
+
+namespace {
+
+struct TConsecutivo {
+    bool existe = false;
+    QString conLinea, perCons;
+    int codCons = 0;
+};
+
+}  // namespace
+
+// The document type's consecutive settings, read on the scratch dataset.
+static TConsecutivo LeerTipoDocumento(SClientDataSet* cds, qint16 Empresa, qint16 Documento) {
+    TConsecutivo t;
+    cds->Close();
+    cds->SetCommandText(QStringLiteral("SELECT d.CON_LINE, d.COD_CONS, c.PER_CONS\r\n"
+                                       "  FROM GN_DOCUM d LEFT JOIN GN_CONSE c\r\n"
+                                       "    ON c.COD_EMPR = d.COD_EMPR AND c.COD_CONS = d.COD_CONS\r\n"
+                                       " WHERE d.COD_EMPR = :P_COD_EMPR AND d.COD_DOCU = :P_COD_DOCU\r\n"));
+    cds->Params.ParamByName(QStringLiteral("P_COD_EMPR")).SetAsSmallInt(Empresa);
+    cds->Params.ParamByName(QStringLiteral("P_COD_DOCU")).SetAsSmallInt(Documento);
+    cds->Open();
+    if (cds->RecordCount() > 0) {
+        t.existe = true;
+        t.conLinea = KDBQBE::Trim(cds->FieldByName(QStringLiteral("CON_LINE"))->AsString());
+        t.codCons = cds->FieldByName(QStringLiteral("COD_CONS"))->AsInteger();
+        t.perCons = KDBQBE::Trim(cds->FieldByName(QStringLiteral("PER_CONS"))->AsString());
+    }
+    cds->Close();
+    return t;
+}
+
+int TFrmFormaProcesos::Leer_Consecutivo(qint16 Empresa, qint16 Documento, const QDate& Fecha) {
+    try {
+        const TConsecutivo t = LeerTipoDocumento(CdsTemporal, Empresa, Documento);
+        if (!t.existe) return -1;
+        if (t.conLinea != QLatin1String("S")) return 0;
+        QString sql;
+        if (t.perCons == QLatin1String("P"))
+            sql = QStringLiteral("SELECT NUM_CONS, 0 AS MAX_CONS FROM GN_CONSE\r\n"
+                                 " WHERE COD_EMPR = :P_COD_EMPR AND COD_CONS = :P_COD_CONS\r\n");
+        else if (t.perCons == QLatin1String("A") || t.perCons == QLatin1String("M"))
+            sql = QStringLiteral("SELECT NUM_CONS, MAX_CONS FROM GN_PERCO\r\n"
+                                 " WHERE COD_EMPR = :P_COD_EMPR AND COD_CONS = :P_COD_CONS\r\n"
+                                 "   AND ANO_PERI = :P_ANO_PERI AND MES_PERI = :P_MES_PERI\r\n");
+        else
+            return -3;
+        CdsTemporal->SetCommandText(sql);
+        CdsTemporal->Params.ParamByName(QStringLiteral("P_COD_EMPR")).SetAsSmallInt(Empresa);
+        CdsTemporal->Params.ParamByName(QStringLiteral("P_COD_CONS")).SetAsInteger(t.codCons);
+        if (t.perCons != QLatin1String("P")) {
+            CdsTemporal->Params.ParamByName(QStringLiteral("P_ANO_PERI")).SetAsInteger(Fecha.year());
+            CdsTemporal->Params.ParamByName(QStringLiteral("P_MES_PERI"))
+                .SetAsInteger(t.perCons == QLatin1String("M") ? Fecha.month() : 0);
+        }
+        CdsTemporal->Open();
+        int r = -3;
+        if (CdsTemporal->RecordCount() > 0) {
+            const int numero = CdsTemporal->FieldByName(QStringLiteral("NUM_CONS"))->AsInteger();
+            const int maximo = CdsTemporal->FieldByName(QStringLiteral("MAX_CONS"))->AsInteger();
+            r = maximo > 0 && numero > maximo ? -2 : numero;
+        }
+        CdsTemporal->Close();
+        return r;
+    } catch (...) {
+        CdsTemporal->Close();
+        return -1;
+    }
+}
+
+bool TFrmFormaProcesos::Actualizar_Consecutivo(qint16 Empresa, qint16 Documento, const QDate& Fecha) {
+    try {
+        const TConsecutivo t = LeerTipoDocumento(CdsTemporal, Empresa, Documento);
+        if (!t.existe) return false;
+        if (t.conLinea != QLatin1String("S")) return true;
+        QVariantList statement;
+        if (t.perCons == QLatin1String("P")) {
+            statement << QStringLiteral("UPDATE GN_CONSE SET NUM_CONS = NUM_CONS + 1\r\n"
+                                        " WHERE COD_EMPR = :P_COD_EMPR AND COD_CONS = :P_COD_CONS\r\n")
+                      << QVariant(qint16(Empresa)) << QVariant(qint32(t.codCons));
+        } else if (t.perCons == QLatin1String("A") || t.perCons == QLatin1String("M")) {
+            // The number grows only while it is within its maximum (0: none).
+            statement << QStringLiteral("UPDATE GN_PERCO SET NUM_CONS = NUM_CONS + 1\r\n"
+                                        " WHERE COD_EMPR = :P_COD_EMPR AND COD_CONS = :P_COD_CONS\r\n"
+                                        "   AND ANO_PERI = :P_ANO_PERI AND MES_PERI = :P_MES_PERI\r\n"
+                                        "   AND (COALESCE(MAX_CONS, 0) = 0 OR NUM_CONS <= MAX_CONS)\r\n")
+                      << QVariant(qint16(Empresa)) << QVariant(qint32(t.codCons)) << QVariant(qint32(Fecha.year()))
+                      << QVariant(qint32(t.perCons == QLatin1String("M") ? Fecha.month() : 0));
+        } else {
+            return false;
+        }
+        statement << QVariant();  // the trailing empty element
+        QVariantList args{QVariant(statement), QVariant(QVariantList()), QVariant(QString())};
+        bool ok = false;
+        const int code = Servidor().Call(QStringLiteral("EjecutarSQL"), args).toInt(&ok);
+        return ok && code == 0;
+    } catch (...) {
+        CdsTemporal->Close();
+        return false;
+    }
+}

@@ -77,6 +77,14 @@ public:
     explicit TFrmFormaProcesos(TComponent* owner = &Application, QWidget* parent = nullptr);
     ~TFrmFormaProcesos() override;
 
+    // Consecutive document numbers of a company's document type for the
+    // period of `Fecha`. Leer_Consecutivo answers the current number, 0 for a
+    // type without consecutive, -1 for an unknown type or any error, -2 when
+    // the number is past its maximum and -3 when the period has no row.
+    // Actualizar_Consecutivo adds 1 to the number in force.
+    int Leer_Consecutivo(qint16 Empresa, qint16 Documento, const QDate& Fecha);
+    bool Actualizar_Consecutivo(qint16 Empresa, qint16 Documento, const QDate& Fecha);
+
     // ---- components ---------------------------------------------------------
     QMenuBar* MnMnuPrincipal = nullptr;
     QMenu* ExportarDatos1 = nullptr;

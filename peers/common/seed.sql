@@ -240,3 +240,22 @@ INSERT INTO GN_RSDSA (COD_EMPR, COD_DOCU, COD_SEDC, COD_SUDC, NOM_SEDC, NOM_SUDC
   (1, 1, 100, 110, 'Historias Laborales', 'Documentos de Identidad'),
   (1, 2, 100, 120, 'Historias Laborales', 'Hojas de Vida'),
   (2, 1, 200, 210, 'Expedientes', 'Identificacion');
+
+-- Consecutives of company 1: one running number (P), one per year (A), one per
+-- month (M) with a maximum; document 5 has none, document 6 an odd period letter.
+INSERT INTO GN_CONSE (COD_EMPR, COD_CONS, NOM_CONS, PER_CONS, NUM_CONS) VALUES
+  (1, 10, 'Consecutivo único', 'P', 41),
+  (1, 20, 'Consecutivo anual', 'A', 0),
+  (1, 30, 'Consecutivo mensual', 'M', 0),
+  (1, 40, 'Consecutivo sin periodo', 'X', 0);
+INSERT INTO GN_PERCO (COD_EMPR, COD_CONS, ANO_PERI, MES_PERI, NUM_CONS, MAX_CONS) VALUES
+  (1, 20, 2026, 0, 7, 0),
+  (1, 30, 2026, 3, 99, 100),
+  (1, 30, 2026, 4, 101, 100);
+INSERT INTO GN_DOCUM (COD_EMPR, COD_DOCU, NOM_DOCU, CON_LINE, COD_CONS) VALUES
+  (1, 1, 'Contrato', 'S', 10),
+  (1, 2, 'Certificado anual', 'S', 20),
+  (1, 3, 'Acta mensual', 'S', 30),
+  (1, 4, 'Oficio', 'N', 10),
+  (1, 5, 'Sin consecutivo', 'S', 99),
+  (1, 6, 'Periodo desconocido', 'S', 40);

@@ -97,6 +97,45 @@ TEST_F(FormaPeerTest, StartListsCompaniesSelectsAndDescribesTheSession) {
     EXPECT_FALSE(Application.Terminated);
 }
 
+TEST_F(FormaPeerTest, ConsecutiveNumbersReadAndGrowByPeriod) {
+    Iniciar();
+    // Read: the number in force, by the document type's consecutive and period.
+    const struct {
+        qint16 documento;
+        QDate fecha;
+        int numero;
+        const char* que;
+    } lecturas[] = {
+        {1, {2026, 5, 2}, 41, "running number"},
+        {2, {2026, 5, 2}, 7, "yearly number"},
+        {2, {2025, 5, 2}, -3, "year without a row"},
+        {3, {2026, 3, 9}, 99, "monthly number within its maximum"},
+        {3, {2026, 4, 9}, -2, "monthly number past its maximum"},
+        {3, {2026, 6, 9}, -3, "month without a row"},
+        {4, {2026, 5, 2}, 0, "type without consecutive"},
+        {5, {2026, 5, 2}, -3, "consecutive without a row"},
+        {9, {2026, 5, 2}, -1, "unknown document type"},
+    };
+    for (const auto& l : lecturas) EXPECT_EQ(forma->Leer_Consecutivo(1, l.documento, l.fecha), l.numero) << l.que;
+    EXPECT_EQ(forma->Leer_Consecutivo(2, 1, {2026, 5, 2}), -1) << "another company's type";
+
+    // Update: one more for the period in force, nothing past a maximum.
+    EXPECT_TRUE(forma->Actualizar_Consecutivo(1, 1, {2026, 5, 2}));
+    EXPECT_EQ(forma->Leer_Consecutivo(1, 1, {2026, 5, 2}), 42);
+    EXPECT_TRUE(forma->Actualizar_Consecutivo(1, 2, {2026, 12, 31}));
+    EXPECT_EQ(forma->Leer_Consecutivo(1, 2, {2026, 1, 1}), 8);
+    EXPECT_TRUE(forma->Actualizar_Consecutivo(1, 3, {2026, 3, 1}));
+    EXPECT_EQ(forma->Leer_Consecutivo(1, 3, {2026, 3, 1}), 100);
+    EXPECT_TRUE(forma->Actualizar_Consecutivo(1, 3, {2026, 4, 1}));  // past its maximum: unchanged
+    EXPECT_EQ(peer.QueryValue("SELECT NUM_CONS FROM GN_PERCO WHERE COD_CONS = 30 AND MES_PERI = 4").toInt(), 101);
+    EXPECT_TRUE(forma->Actualizar_Consecutivo(1, 4, {2026, 5, 2})) << "a type without consecutive";
+    EXPECT_FALSE(forma->Actualizar_Consecutivo(1, 9, {2026, 5, 2})) << "an unknown type";
+    EXPECT_FALSE(forma->Actualizar_Consecutivo(1, 6, {2026, 5, 2})) << "an unknown period letter";
+    EXPECT_EQ(peer.QueryValue("SELECT NUM_CONS FROM GN_CONSE WHERE COD_CONS = 10").toInt(), 42) << "type 4 wrote nothing";
+    EXPECT_FALSE(forma->CdsTemporal->Active());
+    EXPECT_TRUE(ErroresMostrados().isEmpty()) << ErroresMostrados().join("|").toStdString();
+}
+
 TEST_F(FormaPeerTest, CompanyChangeAgainstThePeer) {
     Iniciar();
     peer.ClearCalls();
