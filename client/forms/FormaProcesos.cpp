@@ -84,6 +84,7 @@ bool EsGrilla(const QObject* o) {
 
 const QString kTextoSinUsuario = QStringLiteral("No Existe Usuario de Conexión a CorvanE!!");
 const QString kTextoBloqueado = QStringLiteral("Verifique Permisos de Usuarios y Empresas. Bloqueado Acceso!");
+const QString kSinDatosParaExportar = QStringLiteral("No hay datos para exportar: la lista está vacía.");
 constexpr unsigned kIconoError = 0x10;
 
 }  // namespace
@@ -694,6 +695,12 @@ void TFrmFormaProcesos::BitBtnAyudaClick(TComponent* Sender) {
 // ---- export -----------------------------------------------------------------------
 
 void TFrmFormaProcesos::ExportarComo(int modo, const QString& extension, const QString& filtro) {
+    // Nothing listed: say so instead of writing an empty file.
+    TDataSet* ds = DtsFrm->DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty()) {
+        MessageDlg(kSinDatosParaExportar, TMsgDlgType::mtInformation, mbOK);
+        return;
+    }
     Exportar.DefaultExt = extension;
     Exportar.Filter = filtro;
     QString archivo = Exportar.FileName;
@@ -705,12 +712,12 @@ void TFrmFormaProcesos::ExportarComo(int modo, const QString& extension, const Q
 
 void TFrmFormaProcesos::Texto1Click(TComponent* Sender) {
     (void)Sender;
-    ExportarComo(1, QStringLiteral("txt"), QStringLiteral("Texto (*.txt)|*.txt"));
+    ExportarComo(1, QStringLiteral("txt"), QStringLiteral("*.txt|Texto"));
 }
 
 void TFrmFormaProcesos::XML1Click(TComponent* Sender) {
     (void)Sender;
-    ExportarComo(2, QStringLiteral("xml"), QStringLiteral("Archivos XML (*.xml)|*.xml"));
+    ExportarComo(2, QStringLiteral("xml"), QStringLiteral("*.xml|Archivos XML"));
 }
 
 bool TFrmFormaProcesos::FBoCampoExportable(const TField* field) const {

@@ -13,6 +13,28 @@
 #include <QProcess>
 #include <QUrl>
 
+// "Texto|*.txt|Todos|*.*" -> "Texto (*.txt);;Todos (*)". A pair written mask
+// first ("*.txt|Texto") reads the same; a description that already shows its
+// masks ("Texto (*.txt)|*.txt") is not given them twice.
+QString ToQtFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    auto esMascara = [](const QString& t) { return t.trimmed().startsWith(QLatin1Char('*')); };
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString descripcion = parts[i].trimmed();
+        QString patterns = parts[i + 1];
+        if (esMascara(descripcion) && !esMascara(patterns)) std::swap(descripcion, patterns);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+        patterns = patterns.trimmed();
+        if (descripcion.endsWith(QLatin1Char(')')) && descripcion.contains(QLatin1Char('(')))
+            out << descripcion;
+        else
+            out << descripcion + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
 namespace {
 
 QMessageBox::Icon IconOf(TMsgDlgType t) {
@@ -45,19 +67,6 @@ int ShowRealMessage(const TDialogRequest& req) {
     for (const auto& p : pairs)
         if (p.qt == pressed) return p.result;
     return (req.buttons & mbCancel) ? mrCancel : mrOk;
-}
-
-// "Texto (*.txt)|*.txt|Todos (*.*)|*.*" -> "Texto (*.txt) (*.txt);;Todos (*.*) (*)"
-QString ToQtFilter(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
-        out << parts[i] + QStringLiteral(" (") + patterns.trimmed() + QLatin1Char(')');
-    }
-    return out.join(QStringLiteral(";;"));
 }
 
 TDialogAnswer ShowReal(const TDialogRequest& req) {

@@ -82,6 +82,8 @@ int ShowModalForm(TForm* form);
 // Returns true and the chosen path when the user accepted.
 bool OpenFileDialog(QString& fileName, const QString& filter, const QString& title = {}, const QString& initialDir = {});
 bool SaveFileDialog(QString& fileName, const QString& filter, const QString& defaultExt = {}, const QString& title = {});
+// A "description|masks|..." filter as the file dialog shows it.
+QString ToQtFilter(const QString& filter);
 // Opens a file or an address with the system's default program.
 bool ShellOpen(const QString& target);
 // Starts a program with its arguments as a list (never through a shell string).

@@ -661,14 +661,49 @@ TEST_F(ExportarTest, MenuDialogsFiltersAndXml) {
     forma->Texto1Click(forma.get());
     forma->XML1Click(forma.get());
     ASSERT_EQ(respuestas.Requests().size(), 2u);
-    EXPECT_EQ(respuestas.Requests()[0].filter, "Texto (*.txt)|*.txt");
+    EXPECT_EQ(respuestas.Requests()[0].filter, "*.txt|Texto");
+    EXPECT_EQ(ToQtFilter(respuestas.Requests()[0].filter), "Texto (*.txt)");
     EXPECT_EQ(respuestas.Requests()[0].defaultExt, "txt");
-    EXPECT_EQ(respuestas.Requests()[1].filter, "Archivos XML (*.xml)|*.xml");
+    EXPECT_EQ(respuestas.Requests()[1].filter, "*.xml|Archivos XML");
+    EXPECT_EQ(ToQtFilter(respuestas.Requests()[1].filter), "Archivos XML (*.xml)");
     EXPECT_EQ(respuestas.Requests()[1].defaultExt, "xml");
     EXPECT_FALSE(Leido().isEmpty());
     QFile f(xml);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("Luis"));
+}
+
+TEST_F(ExportarTest, NothingListedIsSaidAndNoFileIsAskedFor) {
+    TClientDataSet vacio;
+    vacio.FieldDefs.Add("COD_EMPL", TFieldType::ftInteger);
+    vacio.CreateDataSet();
+    TClientDataSet cerrado;
+    for (TDataSet* ds : std::initializer_list<TDataSet*>{&vacio, &cerrado, nullptr}) {
+        forma->DtsFrm->SetDataSet(ds);
+        respuestas.Clear();
+        forma->Texto1Click(forma.get());
+        forma->XML1Click(forma.get());
+        ASSERT_EQ(respuestas.Requests().size(), 2u);
+        for (const auto& r : respuestas.Requests()) {
+            EXPECT_EQ(r.kind, TDialogRequest::Message);
+            EXPECT_EQ(r.text, "No hay datos para exportar: la lista está vacía.");
+        }
+        EXPECT_FALSE(QFile::exists(archivo));
+    }
+}
+
+TEST(FileDialogFilter, DescriptionAndMasksAsTheDialogShowsThem) {
+    const struct {
+        const char* filter;
+        const char* shown;
+    } casos[] = {
+        {"*.txt|Texto", "Texto (*.txt)"},
+        {"Texto|*.txt", "Texto (*.txt)"},
+        {"Texto (*.txt)|*.txt", "Texto (*.txt)"},
+        {"Imágenes|*.png;*.jpg|Todos|*.*", "Imágenes (*.png *.jpg);;Todos (*)"},
+        {"Documentos PDF (*.pdf)|*.pdf", "Documentos PDF (*.pdf)"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(ToQtFilter(c.filter), QString(c.shown)) << c.filter;
 }
 
 // ---- help, hints, modal guard ----------------------------------------------------------
