@@ -117,7 +117,13 @@ fi
 echo "Opening the host window (close it to end the demo)..."
 host=("$bin/vestrel_host" "$@")
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && "${QT_QPA_PLATFORM:-}" != offscreen ]]; then
-  echo "No display: the host runs under xvfb-run (Ctrl-C ends the demo)."
+  if [[ " $* " == *" --quit-after "* ]]; then
+    echo "No display: the host window runs invisibly under xvfb-run and closes by itself."
+  else
+    echo "No display: the host window runs invisibly under xvfb-run, so nothing will appear."
+    echo "Stop it with Ctrl-C, or take a picture instead:"
+    echo "  scripts/demo.sh --quit-after 6000 --screenshot shot.png"
+  fi
   xvfb-run -a "${host[@]}"
 else
   "${host[@]}"

@@ -10,6 +10,7 @@
 #include "VestrelExports.h"
 
 #include <QApplication>
+#include <memory>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
@@ -82,9 +83,24 @@ const char16_t* W(const QString& s) { return reinterpret_cast<const char16_t*>(s
 
 }  // namespace
 
+// Help needs no window system: they are answered before one is
+// asked for, so they work without a display.
+static bool OnlyPrints(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "-h" || a == "--help" || a == "-?" || a == "--help-all") return true;
+    }
+    return false;
+}
+
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vestrel_host"));
+    std::unique_ptr<QCoreApplication> application;
+    if (OnlyPrints(argc, argv))
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        application = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication& app = *application;
+    QCoreApplication::setApplicationName(QStringLiteral("vestrel_host"));
 
     TValue values[] = {
         {"protocolo", "protocol (DCOM or another value)", QStringLiteral("DCOM")},

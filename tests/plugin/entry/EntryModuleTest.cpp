@@ -166,4 +166,23 @@ TEST(HostProgramTest, LoadsEmbedsResizesAndUnloads) {
     EXPECT_TRUE(out.trimmed().endsWith(QStringLiteral("UNLOADED"))) << out.toStdString();
 }
 
+// Help is printed without any window system (no display, no platform plugin).
+TEST(HostProgramTest, HelpNeedsNoDisplay) {
+    for (const char* option : {"--help", "-h"}) {
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        host.setProcessEnvironment(env);
+        host.start(QDir(BinDir()).filePath(QStringLiteral("vestrel_host")), {QString::fromLatin1(option)});
+        ASSERT_TRUE(host.waitForStarted(10000));
+        ASSERT_TRUE(host.waitForFinished(30000));
+        const QString out = QString::fromUtf8(host.readAllStandardOutput());
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << option;
+        EXPECT_EQ(host.exitCode(), 0) << option << host.readAllStandardError().toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("--quit-after"))) << out.toStdString();
+    }
+}
+
 }  // namespace
