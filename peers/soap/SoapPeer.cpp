@@ -79,7 +79,8 @@ std::optional<QString> TSoapPeerServer::Parse(const httplib::Request& req, TRequ
     }
     if (t != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Body") || xml.namespaceUri() != kEnvelopeNs)
         return QStringLiteral("No SOAP body");
-    if (next() != QXmlStreamReader::StartElement || xml.name() != out.Operation || xml.namespaceUri() != FService.TargetNamespace)
+    const QString wrapper = FService.MessageElements.value(out.Operation, out.Operation);
+    if (next() != QXmlStreamReader::StartElement || xml.name() != wrapper || xml.namespaceUri() != FService.TargetNamespace)
         return QStringLiteral("The body wrapper does not match the operation");
     while ((t = next()) == QXmlStreamReader::StartElement) {
         if (xml.namespaceUri() != FService.TargetNamespace) return QStringLiteral("Body parameter in a wrong namespace");
@@ -180,7 +181,7 @@ QByteArray AnswerEnvelope(const TService& service, const QString& op, const TAns
     w.writeNamespace(kEnvelopeNs, QStringLiteral("s"));
     w.writeStartElement(kEnvelopeNs, QStringLiteral("Envelope"));
     w.writeStartElement(kEnvelopeNs, QStringLiteral("Body"));
-    w.writeStartElement(op + QLatin1String("Response"));
+    w.writeStartElement(a.Element.isEmpty() ? op + QLatin1String("Response") : a.Element);
     w.writeDefaultNamespace(service.TargetNamespace);
     if (a.kind == TAnswer::Custom) {
         if (a.Write) a.Write(w, a, mode);

@@ -82,6 +82,8 @@ struct TAnswer {
     QString Text;
     QByteArray Data;
     bool NilBytes = false;
+    // The answer's body element; empty: <operation>Response.
+    QString Element;
     // Custom: writes the content of the <operation>Response element itself
     // (result and sibling elements), given the answer and the scripted mode.
     std::function<void(QXmlStreamWriter&, const TAnswer&, const QString& mode)> Write;
@@ -104,6 +106,9 @@ struct TService {
     // means no header is expected.
     QMap<QString, QList<QStringList>> Operations;
     QStringList BytesOperations;  // operations that take P_ObjectFileSOAP
+    // Message-contract operations: the body element (the message) each
+    // takes instead of the operation's wrapper.
+    QMap<QString, QString> MessageElements;
     QString ActionPrefix;         // text before "<interface>/<operation>"
 };
 

@@ -6,6 +6,16 @@
 
 Soap::TSoapNode THTTPRIO::Invoke(const Soap::TSoapService& service, const QString& operation,
                                  const std::function<void(Soap::TSoapRequestWriter&)>& body) {
+    return Call(service, operation, operation, QString(), body);
+}
+
+Soap::TSoapNode THTTPRIO::InvokeMessage(const Soap::TSoapService& service, const QString& operation, const QString& requestElement,
+                                        const QString& answerElement, const std::function<void(Soap::TSoapRequestWriter&)>& body) {
+    return Call(service, operation, requestElement, answerElement, body);
+}
+
+Soap::TSoapNode THTTPRIO::Call(const Soap::TSoapService& service, const QString& operation, const QString& requestElement,
+                               const QString& answerElement, const std::function<void(Soap::TSoapRequestWriter&)>& body) {
     QString target = URL;
     if (target.isEmpty() && !WSDLLocation.isEmpty()) {
         // The description form: the endpoint is the description's address
@@ -24,7 +34,7 @@ Soap::TSoapNode THTTPRIO::Invoke(const Soap::TSoapService& service, const QStrin
         Soap::TSoapHeaderWriter headers(w);
         for (const TSOAPHeader* h : FHeaders)
             if (h) h->ObjectToSOAP(headers);
-        w.BeginBody(operation, service.TargetNamespace);
+        w.BeginBody(requestElement, service.TargetNamespace);
         if (body) body(w);
         w.End();
         file = w.FilePart();
@@ -41,7 +51,7 @@ Soap::TSoapNode THTTPRIO::Invoke(const Soap::TSoapService& service, const QStrin
         envelope = QByteArray();  // the request's buffer goes before the answer is read
     }
     try {
-        return Soap::ReadSoapResponse(answer, operation);
+        return Soap::ReadSoapResponse(answer, operation, answerElement);
     } catch (const ESOAPOutcomeUnknown&) {
         throw;
     } catch (const ESOAPHTTPException& e) {

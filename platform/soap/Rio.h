@@ -59,7 +59,14 @@ public:
     // filled by body), posts it and returns the <operation>Response element.
     Soap::TSoapNode Invoke(const Soap::TSoapService& service, const QString& operation,
                            const std::function<void(Soap::TSoapRequestWriter&)>& body);
+    // A message-contract call: the body holds the message element
+    // requestElement (filled by body) instead of the operation's wrapper, and
+    // the answer's body element answerElement is returned.
+    Soap::TSoapNode InvokeMessage(const Soap::TSoapService& service, const QString& operation, const QString& requestElement,
+                                  const QString& answerElement, const std::function<void(Soap::TSoapRequestWriter&)>& body);
 
 private:
+    Soap::TSoapNode Call(const Soap::TSoapService& service, const QString& operation, const QString& requestElement,
+                         const QString& answerElement, const std::function<void(Soap::TSoapRequestWriter&)>& body);
     std::vector<const TSOAPHeader*> FHeaders;
 };

@@ -175,7 +175,7 @@ void ReadNode(QXmlStreamReader& xml, TSoapNode& node, int depth) {
 }
 }  // namespace
 
-TSoapNode ParseSoapResponse(const QByteArray& bytes, const QString& operation, bool faultExpected) {
+TSoapNode ParseSoapResponse(const QByteArray& bytes, const QString& operation, bool faultExpected, const QString& answerElement) {
     QXmlStreamReader xml(bytes);
     TSoapNode envelope;
     bool found = false;
@@ -205,12 +205,12 @@ TSoapNode ParseSoapResponse(const QByteArray& bytes, const QString& operation, b
         throw ERemotableException(message);
     }
     if (faultExpected) Unreadable(QStringLiteral("HTTP status 500 without a SOAP fault"));
-    if (first.Name != operation + QLatin1String("Response"))
-        Unreadable(QStringLiteral("expected ") + operation + QLatin1String("Response"));
+    const QString expected = answerElement.isEmpty() ? operation + QLatin1String("Response") : answerElement;
+    if (first.Name != expected) Unreadable(QStringLiteral("expected ") + expected);
     return first;
 }
 
-TSoapNode ReadSoapResponse(const THttpAnswer& answer, const QString& operation) {
+TSoapNode ReadSoapResponse(const THttpAnswer& answer, const QString& operation, const QString& answerElement) {
     if (answer.Status != 200 && answer.Status != 500)
         throw ESOAPHTTPException(QStringLiteral("The service answered HTTP status %1").arg(answer.Status));
     const QByteArray type = answer.ContentType.toLower();
@@ -221,7 +221,7 @@ TSoapNode ReadSoapResponse(const THttpAnswer& answer, const QString& operation) 
         throw ESOAPHTTPException(QStringLiteral("The service's answer is not XML"));
     }
     try {
-        return ParseSoapResponse(answer.Body, operation, answer.Status == 500);
+        return ParseSoapResponse(answer.Body, operation, answer.Status == 500, answerElement);
     } catch (const ESOAPHTTPException&) {
         if (answer.Status == 500) throw ESOAPHTTPException(QStringLiteral("The service answered HTTP status 500"));
         throw;

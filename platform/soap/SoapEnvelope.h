@@ -92,10 +92,13 @@ struct TSoapNode {
 // Reads the answer of an operation and returns its <operation>Response
 // element. Raises ERemotableException for a Fault (HTTP 500), and
 // ESOAPHTTPException for any other status, a non-XML content type, a
-// DOCTYPE, malformed XML, or a body that is not that response.
-TSoapNode ReadSoapResponse(const THttpAnswer& answer, const QString& operation);
+// DOCTYPE, malformed XML, or a body that is not that response. A non-empty
+// answerElement names the body element expected instead (the answer of a
+// message-contract operation is the message itself).
+TSoapNode ReadSoapResponse(const THttpAnswer& answer, const QString& operation, const QString& answerElement = QString());
 
 // Parses an envelope without the HTTP checks (the part that the fuzzer drives).
-TSoapNode ParseSoapResponse(const QByteArray& xml, const QString& operation, bool faultExpected);
+TSoapNode ParseSoapResponse(const QByteArray& xml, const QString& operation, bool faultExpected,
+                            const QString& answerElement = QString());
 
 }  // namespace Soap

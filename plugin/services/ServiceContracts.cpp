@@ -51,6 +51,53 @@ void WriteMember(Soap::TSoapRequestWriter& w, const QString& name, const QString
     w.EndElement();
 }
 
+namespace {
+// The child to read, or nullptr when it is absent or nil.
+const Soap::TSoapNode* Present(const Soap::TSoapNode& parent, const QString& name) {
+    const Soap::TSoapNode* c = parent.Child(name);
+    return c && !c->Nil ? c : nullptr;
+}
+[[noreturn]] void BadMember(const QString& name) { NoResult(QStringLiteral("The service's answer holds no valid ") + name); }
+}  // namespace
+
+void ReadMember(const Soap::TSoapNode& parent, const QString& name, TMember<int>& m) {
+    const Soap::TSoapNode* c = Present(parent, name);
+    if (!c) return;
+    int v = 0;
+    if (!ParseInt(c->Text, v)) BadMember(name);
+    m.Set(v);
+}
+
+void ReadMember(const Soap::TSoapNode& parent, const QString& name, TMember<qint64>& m) {
+    const Soap::TSoapNode* c = Present(parent, name);
+    if (!c) return;
+    bool ok = false;
+    const qint64 v = c->Text.trimmed().toLongLong(&ok);
+    if (!ok) BadMember(name);
+    m.Set(v);
+}
+
+void ReadMember(const Soap::TSoapNode& parent, const QString& name, TMember<QString>& m) {
+    if (const Soap::TSoapNode* c = Present(parent, name)) m.Set(c->Text);
+}
+
+void ReadMember(const Soap::TSoapNode& parent, const QString& name, TMember<QByteArray>& m) {
+    const Soap::TSoapNode* c = Present(parent, name);
+    if (!c) return;
+    QByteArray bytes;
+    if (!Soap::Base64Decode(QStringView(c->Text), bytes)) BadMember(name);
+    m.Set(bytes);
+}
+
+void T_SALIDA2::FromSOAP(const Soap::TSoapNode& node) {
+    TMember<int> code;
+    TMember<QString> text;
+    ReadMember(node, QStringLiteral("CODIGO_SALIDA"), code);
+    ReadMember(node, QStringLiteral("DESCRIPCION_SALIDA"), text);
+    if (code.Specified) SetCODIGO_SALIDA(code.Value);
+    if (text.Specified) SetDESCRIPCION_SALIDA(text.Value);
+}
+
 void T_SALIDA2::ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName, const QString& ns) const {
     w.BeginElement(elementName);
     WriteMember(w, QStringLiteral("CODIGO_SALIDA"), ns, TMember<int>{FCODIGO_SALIDA, FCODIGO_SALIDA_Specified});
@@ -183,70 +230,117 @@ std::unique_ptr<T_SALIDA> IMTOMServiceManager::DeleteFileOnDataBase() { return S
 std::unique_ptr<T_SALIDA> IMTOMServiceManager::DeleteAllFileOnDataBase() { return Status(QStringLiteral("DeleteAllFileOnDataBase")); }
 std::unique_ptr<T_SALIDA> IMTOMServiceManager::GetFileNameFromDataBase() { return Status(QStringLiteral("GetFileNameFromDataBase")); }
 
-#define VESTREL_WRITE(Name) ServiceRemotable::WriteMember(w, QStringLiteral(#Name), kDataContractNamespace, F##Name)
+// Each message type's members, in writing order: member, element name.
+#define VESTREL_T_KEY_HEADER_ATACHMENT(X) X(EMPRESA, "EMPRESA") X(GUID, "GUID")
+#define VESTREL_T_KEY_FILE(X) \
+    X(CODIGO_EMPLEADO, "CODIGO_EMPLEADO") X(CODIGO_EMPRESA, "CODIGO_EMPRESA") X(CODIGO_PROGRAMA, "CODIGO_PROGRAMA") \
+    X(IDFLUJO, "IDFLUJO") X(REGISTRO, "REGISTRO")
+#define VESTREL_T_FILE_DATABASE(X) \
+    X(EMPRESA, "EMPRESA") X(FILE_, "FILE") X(GUID, "GUID") X(LLAVE, "LLAVE") X(PROGRAMA, "PROGRAMA") X(TABLA, "TABLA") X(Tipo, "Tipo")
+#define VESTREL_T_KEY_DETAIL_ATACHMENT(X) X(DETAIL, "DETAIL") X(EMPRESA, "EMPRESA") X(HEADER, "HEADER")
+#define VESTREL_T_INFO_FILE(X) \
+    X(CODIGO_EMPRESA, "CODIGO_EMPRESA") X(CODIGO_MODULO, "CODIGO_MODULO") X(CODIGO_PROGRAMA, "CODIGO_PROGRAMA") \
+    X(EXTENSION, "EXTENSION") X(FECHA_DIGITALIZACION, "FECHA_DIGITALIZACION") X(FECHA_PRODUCCION, "FECHA_PRODUCCION") \
+    X(IDENTIFICACION_EMPLEADO, "IDENTIFICACION_EMPLEADO") X(IP, "IP") X(MAQUINA, "MAQUINA") X(NOMBRE_ARCHIVO, "NOMBRE_ARCHIVO") \
+    X(NOMBRE_PRESENTACION, "NOMBRE_PRESENTACION") X(NUMERO_FOLIOS, "NUMERO_FOLIOS") X(REGISTRO, "REGISTRO") \
+    X(TIPO_DOCUMENTO, "TIPO_DOCUMENTO") X(USUARIO, "USUARIO")
 
-void T_KEY_HEADER_ATACHMENT2::ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const {
-    w.BeginElement(elementName);
-    VESTREL_WRITE(EMPRESA);
-    VESTREL_WRITE(GUID);
-    w.EndElement();
-}
+#define VESTREL_WRITE(Name, Element) ServiceRemotable::WriteMember(w, QStringLiteral(Element), kDataContractNamespace, F##Name);
+#define VESTREL_READ(Name, Element) ServiceRemotable::ReadMember(node, QStringLiteral(Element), F##Name);
+#define VESTREL_REMOTABLE_IO(Class, MEMBERS)                                                  \
+    void Class::ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const { \
+        w.BeginElement(elementName);                                                          \
+        MEMBERS(VESTREL_WRITE)                                                                \
+        w.EndElement();                                                                       \
+    }                                                                                         \
+    void Class::FromSOAP(const Soap::TSoapNode& node) { MEMBERS(VESTREL_READ) }
 
-void T_KEY_FILE2::ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const {
-    w.BeginElement(elementName);
-    VESTREL_WRITE(CODIGO_EMPLEADO);
-    VESTREL_WRITE(CODIGO_EMPRESA);
-    VESTREL_WRITE(CODIGO_PROGRAMA);
-    VESTREL_WRITE(IDFLUJO);
-    VESTREL_WRITE(REGISTRO);
-    w.EndElement();
-}
-
-void T_FILE_DATABASE2::ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const {
-    w.BeginElement(elementName);
-    VESTREL_WRITE(EMPRESA);
-    ServiceRemotable::WriteMember(w, QStringLiteral("FILE"), kDataContractNamespace, FFILE_);
-    VESTREL_WRITE(GUID);
-    VESTREL_WRITE(LLAVE);
-    VESTREL_WRITE(PROGRAMA);
-    VESTREL_WRITE(TABLA);
-    VESTREL_WRITE(Tipo);
-    w.EndElement();
-}
-
-void T_KEY_DETAIL_ATACHMENT2::ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const {
-    w.BeginElement(elementName);
-    VESTREL_WRITE(DETAIL);
-    VESTREL_WRITE(EMPRESA);
-    VESTREL_WRITE(HEADER);
-    w.EndElement();
-}
-
-void T_INFO_FILE2::ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const {
-    w.BeginElement(elementName);
-    VESTREL_WRITE(CODIGO_EMPRESA);
-    VESTREL_WRITE(CODIGO_MODULO);
-    VESTREL_WRITE(CODIGO_PROGRAMA);
-    VESTREL_WRITE(EXTENSION);
-    VESTREL_WRITE(FECHA_DIGITALIZACION);
-    VESTREL_WRITE(FECHA_PRODUCCION);
-    VESTREL_WRITE(IDENTIFICACION_EMPLEADO);
-    VESTREL_WRITE(IP);
-    VESTREL_WRITE(MAQUINA);
-    VESTREL_WRITE(NOMBRE_ARCHIVO);
-    VESTREL_WRITE(NOMBRE_PRESENTACION);
-    VESTREL_WRITE(NUMERO_FOLIOS);
-    VESTREL_WRITE(REGISTRO);
-    VESTREL_WRITE(TIPO_DOCUMENTO);
-    VESTREL_WRITE(USUARIO);
-    w.EndElement();
-}
+VESTREL_REMOTABLE_IO(T_KEY_HEADER_ATACHMENT2, VESTREL_T_KEY_HEADER_ATACHMENT)
+VESTREL_REMOTABLE_IO(T_KEY_FILE2, VESTREL_T_KEY_FILE)
+VESTREL_REMOTABLE_IO(T_FILE_DATABASE2, VESTREL_T_FILE_DATABASE)
+VESTREL_REMOTABLE_IO(T_KEY_DETAIL_ATACHMENT2, VESTREL_T_KEY_DETAIL_ATACHMENT)
+VESTREL_REMOTABLE_IO(T_INFO_FILE2, VESTREL_T_INFO_FILE)
+#undef VESTREL_REMOTABLE_IO
+#undef VESTREL_READ
 #undef VESTREL_WRITE
 
 QString T_OPTIONSText(T_OPTIONS v) {
     static const char* const names[] = {"SaveAll", "SaveToData", "SaveToDataFile", "SaveToDataService",
                                         "SaveToFile", "SaveToFileService", "SaveToService"};
     return QString::fromLatin1(names[int(v)]);
+}
+
+bool T_OPTIONSFromText(QStringView text, T_OPTIONS& v) {
+    for (int i = int(T_OPTIONS::SaveAll); i <= int(T_OPTIONS::SaveToService); ++i)
+        if (text.trimmed() == T_OPTIONSText(T_OPTIONS(i))) {
+            v = T_OPTIONS(i);
+            return true;
+        }
+    return false;
+}
+
+namespace {
+// The parts the two messages share, written in their order: InfoFile,
+// InfoMessage, ObjectFile (each element in the message's namespace).
+template <class Info>
+void WriteMessageParts(Soap::TSoapRequestWriter& w, const Info* info, const T_SALIDA2* message,
+                       const ServiceRemotable::TMember<QByteArray>& object) {
+    if (info) info->ToSOAP(w, QStringLiteral("InfoFile"));
+    if (message) message->ToSOAP(w, QStringLiteral("InfoMessage"), kDataContractNamespace);
+    if (object.Specified) w.AddBytes(QStringLiteral("ObjectFile"), object.Value);
+}
+
+template <class Message, class Info>
+std::unique_ptr<Message> ReadMessageParts(const Soap::TSoapNode& node) {
+    auto m = std::make_unique<Message>();
+    if (const Soap::TSoapNode* info = node.Child(u"InfoFile"); info && !info->Nil) {
+        m->InfoFile = std::make_unique<Info>();
+        m->InfoFile->FromSOAP(*info);
+    }
+    if (const Soap::TSoapNode* message = node.Child(u"InfoMessage"); message && !message->Nil) {
+        m->InfoMessage = std::make_unique<T_SALIDA2>();
+        m->InfoMessage->FromSOAP(*message);
+    }
+    ServiceRemotable::ReadMember(node, QStringLiteral("ObjectFile"), m->ObjectFile);
+    return m;
+}
+}  // namespace
+
+void ObjectFileMTOM::ToSOAP(Soap::TSoapRequestWriter& w) const { WriteMessageParts(w, InfoFile.get(), InfoMessage.get(), ObjectFile); }
+
+std::unique_ptr<ObjectFileMTOM> ObjectFileMTOM::FromSOAP(const Soap::TSoapNode& message) {
+    return ReadMessageParts<ObjectFileMTOM, T_FILE_DATABASE2>(message);
+}
+
+void ObjectFileSOAP::ToSOAP(Soap::TSoapRequestWriter& w) const {
+    WriteMessageParts(w, InfoFile.get(), InfoMessage.get(), ObjectFile);
+    if (OptionsFile.Specified) {
+        w.BeginElement(QStringLiteral("OptionsFile"));
+        w.AddCharacters(T_OPTIONSText(OptionsFile.Value));
+        w.EndElement();
+    }
+}
+
+std::unique_ptr<ObjectFileSOAP> ObjectFileSOAP::FromSOAP(const Soap::TSoapNode& message) {
+    auto m = ReadMessageParts<ObjectFileSOAP, T_INFO_FILE2>(message);
+    if (const Soap::TSoapNode* o = message.Child(u"OptionsFile"); o && !o->Nil) {
+        T_OPTIONS v{};
+        if (!T_OPTIONSFromText(o->Text, v)) throw ESOAPHTTPException(QStringLiteral("The service's answer holds no valid OptionsFile"));
+        m->OptionsFile.Set(v);
+    }
+    return m;
+}
+
+std::unique_ptr<ObjectFileMTOM> IMTOMServiceManager::LoadFileOnNativeStorage(const ObjectFileMTOM& parameters) {
+    const QString name = QStringLiteral("ObjectFileMTOM");
+    return ObjectFileMTOM::FromSOAP(FRIO->InvokeMessage(Contract(), QStringLiteral("LoadFileOnNativeStorage"), name, name,
+                                                        [&](Soap::TSoapRequestWriter& w) { parameters.ToSOAP(w); }));
+}
+
+std::unique_ptr<ObjectFileSOAP> IMTOMServiceManager::LoadFileInServer(const ObjectFileSOAP& parameters) {
+    const QString name = QStringLiteral("ObjectFileSOAP");
+    return ObjectFileSOAP::FromSOAP(FRIO->InvokeMessage(Contract(), QStringLiteral("LoadFileInServer"), name, name,
+                                                        [&](Soap::TSoapRequestWriter& w) { parameters.ToSOAP(w); }));
 }
 
 template <class K>

@@ -36,6 +36,13 @@ void WriteMember(Soap::TSoapRequestWriter& w, const QString& name, const QString
 void WriteMember(Soap::TSoapRequestWriter& w, const QString& name, const QString& ns, const TMember<QString>& m);
 void WriteMember(Soap::TSoapRequestWriter& w, const QString& name, const QString& ns, const TMember<QByteArray>& m);
 
+// Reads the child element name of parent into m: absent or nil leaves the
+// flag down; a number or base64 text that does not read raises.
+void ReadMember(const Soap::TSoapNode& parent, const QString& name, TMember<int>& m);
+void ReadMember(const Soap::TSoapNode& parent, const QString& name, TMember<qint64>& m);
+void ReadMember(const Soap::TSoapNode& parent, const QString& name, TMember<QString>& m);
+void ReadMember(const Soap::TSoapNode& parent, const QString& name, TMember<QByteArray>& m);
+
 #define VESTREL_REMOTABLE_MEMBER(Type, Name)                                      \
 public:                                                                           \
     const Type& Name() const { return F##Name.Value; }                            \
@@ -58,6 +65,8 @@ public:
     bool DESCRIPCION_SALIDA_Specified() const { return FDESCRIPCION_SALIDA_Specified; }
     // Writes <elementName> with the specified members in ns.
     void ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName, const QString& ns) const;
+    // Reads the members present in node (any namespace); each raises its flag.
+    void FromSOAP(const Soap::TSoapNode& node);
     // Kept by the client objects, never sent nor read: the call failed after
     // its request went out, so the service may have acted on it.
     bool OutcomeUnknown() const { return FOutcomeUnknown; }
@@ -93,13 +102,15 @@ inline const QString kDefaultURL = QStringLiteral("http://localhost:61887/SMTOMS
 inline const QString kDefaultWSDL = QStringLiteral("http://localhost:61887/SMTOMServiceManager.svc?singleWsdl");
 
 // The store's remotable message types. Each writes its specified members, in
-// the order declared, in the data-contract namespace.
+// the order declared, in the data-contract namespace, and reads back the
+// members an element holds.
 class T_KEY_HEADER_ATACHMENT2 {
     VESTREL_REMOTABLE_MEMBER(int, EMPRESA)
     VESTREL_REMOTABLE_MEMBER(QString, GUID)
 public:
     virtual ~T_KEY_HEADER_ATACHMENT2() = default;
     void ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const;
+    void FromSOAP(const Soap::TSoapNode& node);
 };
 class T_KEY_HEADER_ATACHMENT : public T_KEY_HEADER_ATACHMENT2 {};
 
@@ -112,6 +123,7 @@ class T_KEY_FILE2 {
 public:
     virtual ~T_KEY_FILE2() = default;
     void ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const;
+    void FromSOAP(const Soap::TSoapNode& node);
 };
 class T_KEY_FILE : public T_KEY_FILE2 {};
 
@@ -126,6 +138,7 @@ class T_FILE_DATABASE2 {
 public:
     virtual ~T_FILE_DATABASE2() = default;
     void ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const;
+    void FromSOAP(const Soap::TSoapNode& node);
 };
 class T_FILE_DATABASE : public T_FILE_DATABASE2 {};
 
@@ -136,6 +149,7 @@ class T_KEY_DETAIL_ATACHMENT2 {
 public:
     virtual ~T_KEY_DETAIL_ATACHMENT2() = default;
     void ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const;
+    void FromSOAP(const Soap::TSoapNode& node);
 };
 class T_KEY_DETAIL_ATACHMENT : public T_KEY_DETAIL_ATACHMENT2 {};
 
@@ -158,18 +172,28 @@ class T_INFO_FILE2 {
 public:
     virtual ~T_INFO_FILE2() = default;
     void ToSOAP(Soap::TSoapRequestWriter& w, const QString& elementName) const;
+    void FromSOAP(const Soap::TSoapNode& node);
 };
 class T_INFO_FILE : public T_INFO_FILE2 {};
 
 enum class T_OPTIONS { SaveAll, SaveToData, SaveToDataFile, SaveToDataService, SaveToFile, SaveToFileService, SaveToService };
 QString T_OPTIONSText(T_OPTIONS v);
+// The value named text; false for a name that is none of them.
+bool T_OPTIONSFromText(QStringView text, T_OPTIONS& v);
 
-// The messages of the two message-contract operations; each owns its parts.
+// The messages of the two message-contract operations (elements of the same
+// names in the target namespace, their members in the order below); each
+// owns its parts. A part left null, like a member whose flag is down, is
+// not written.
 class ObjectFileMTOM {
 public:
     std::unique_ptr<T_FILE_DATABASE2> InfoFile;
     std::unique_ptr<T_SALIDA2> InfoMessage;
     ServiceRemotable::TMember<QByteArray> ObjectFile;
+
+    // Writes the members into the message element the writer stands in.
+    void ToSOAP(Soap::TSoapRequestWriter& w) const;
+    static std::unique_ptr<ObjectFileMTOM> FromSOAP(const Soap::TSoapNode& message);
 };
 
 class ObjectFileSOAP {
@@ -177,7 +201,10 @@ public:
     std::unique_ptr<T_INFO_FILE2> InfoFile;
     std::unique_ptr<T_SALIDA2> InfoMessage;
     ServiceRemotable::TMember<QByteArray> ObjectFile;
-    ServiceRemotable::TMember<int> OptionsFile;  // a T_OPTIONS value
+    ServiceRemotable::TMember<T_OPTIONS> OptionsFile;
+
+    void ToSOAP(Soap::TSoapRequestWriter& w) const;
+    static std::unique_ptr<ObjectFileSOAP> FromSOAP(const Soap::TSoapNode& message);
 };
 
 class IMTOMServiceManager {
@@ -186,6 +213,10 @@ public:
     // The proxy's SOAP-header interface.
     THTTPRIO& SOAPHeaders() { return *FRIO; }
 
+    // The operations in the order of the interface. The two message-contract
+    // ones send the message and answer it back, filled by the service; the
+    // answered message is the caller's.
+    std::unique_ptr<ObjectFileMTOM> LoadFileOnNativeStorage(const ObjectFileMTOM& parameters);
     std::unique_ptr<T_SALIDA> LoadFileOnNativeStorageLumora(const TByteDynArray& P_ObjectFileSOAP);
     // The same operation with the file's contents streamed as P_ObjectFileSOAP.
     std::unique_ptr<T_SALIDA> LoadFileOnNativeStorageLumoraFromFile(const QString& FileName);
@@ -198,6 +229,7 @@ public:
     std::unique_ptr<T_SALIDA> SetDBConnectionAppSettings(const QString& CONN, const QString& PROVIDER);
     std::unique_ptr<T_SALIDA> SetImpersonationAppSettings(const QString& USER, const QString& PASSWORD, const QString& DOMAIN);
     std::unique_ptr<T_SALIDA> IsServiceOnline();
+    std::unique_ptr<ObjectFileSOAP> LoadFileInServer(const ObjectFileSOAP& parameters);
     TByteDynArray GetFileUploadFromDataBase();
     std::unique_ptr<T_SALIDA> DeleteFileOnDataBase();
     std::unique_ptr<T_SALIDA> DeleteAllFileOnDataBase();
