@@ -224,6 +224,13 @@ std::optional<QByteArray> MessageFile(const TRequest& r) {
     return std::move(*decoded);
 }
 
+// Why a message cannot be stored; empty when it can.
+QString MessageRefusal(const QList<TParamItem>& info, const std::optional<QByteArray>& bytes) {
+    if (info.isEmpty()) return QStringLiteral("El mensaje no trae InfoFile");
+    if (!bytes) return QStringLiteral("El mensaje no trae el archivo");
+    return {};
+}
+
 QString Item(const QList<TParamItem>& items, const char* name) {
     for (const TParamItem& i : items)
         if (i.Name == QLatin1String(name)) return i.Text;
@@ -233,10 +240,7 @@ QString Item(const QList<TParamItem>& items, const char* name) {
 TAnswer LoadFileOnNativeStorage(TPeerSql& sql, const TRequest& r) {
     const QList<TParamItem> info = r.ParamItems.value(QStringLiteral("InfoFile"));
     const std::optional<QByteArray> bytes = MessageFile(r);
-    QString refusal;
-    if (info.isEmpty()) refusal = QStringLiteral("El mensaje no trae InfoFile");
-    else if (!bytes) refusal = QStringLiteral("El mensaje no trae el archivo");
-    if (!refusal.isEmpty()) {
+    if (const QString refusal = MessageRefusal(info, bytes); !refusal.isEmpty()) {
         TAnswer a = MessageAnswer(QStringLiteral("ObjectFileMTOM"), info, {}, {});
         Failure(a, refusal);
         return a;
@@ -263,8 +267,7 @@ TAnswer LoadFileInServer(TPeerSql& sql, const TRequest& r) {
     if (!all.contains(option)) throw std::runtime_error("OptionsFile no es un valor de T_OPTIONS");
     TAnswer a = MessageAnswer(QStringLiteral("ObjectFileSOAP"), info, {}, option);
     const std::optional<QByteArray> bytes = MessageFile(r);
-    if (info.isEmpty()) Failure(a, QStringLiteral("El mensaje no trae InfoFile"));
-    else if (!bytes) Failure(a, QStringLiteral("El mensaje no trae el archivo"));
+    if (const QString refusal = MessageRefusal(info, bytes); !refusal.isEmpty()) Failure(a, refusal);
     else if (!SavesToData(option)) Failure(a, QStringLiteral("Este almacén solo guarda en la base de datos: %1 no está disponible").arg(option));
     if (a.Code != 0) return a;
     QString name = Item(info, "NOMBRE_ARCHIVO");
