@@ -1,7 +1,7 @@
 // Shared helpers of the stand-in sibling libraries: UTF-16 to UTF-8, the
 // JSON call log named by VESTREL_SIBLING_LOG, and the configuration root.
 #pragma once
-#include "ZluAbi.h"
+#include "forms/ZluAbi.h"
 
 #include <cstdio>
 #include <cstdlib>
