@@ -180,4 +180,14 @@ inline bool StartAppServerPeer(QProcess& peer, const QString& dbFile, const QStr
     return false;
 }
 
+// Opens the session the module's start opens on `conn` (a connection to the
+// application-server peer); every later call carries it.
+template <class Connection>
+void ProgramLogin(Connection& conn, int company = 1) {
+    const QVariantList request{QString(), QStringLiteral("ADMIN"), QString(), QStringLiteral("D"), company,
+                               QStringLiteral("KVestrel"), QStringLiteral("127.0.0.1"), QStringLiteral("DCOM")};
+    QVariantList args{QVariant(request), QVariant(QVariantList()), QVariant(QString())};
+    conn.AppServer().Call(QStringLiteral("ProgramLogin"), args);
+}
+
 }  // namespace bench

@@ -74,13 +74,7 @@ int main(int argc, char** argv) {
     TDCOMConnection conn(nullptr, QStringLiteral("DCOMCnction"));
     conn.SetServerName(QStringLiteral("KVestrel.KVestrelDmr"));
     conn.Open();
-    {
-        // The session the module's start opens; every later call carries it.
-        const QVariantList request{QString(), QStringLiteral("ADMIN"), QString(), QStringLiteral("D"), 1,
-                                   QStringLiteral("KVestrel"), QStringLiteral("127.0.0.1"), QStringLiteral("DCOM")};
-        QVariantList args{QVariant(request), QVariant(QVariantList()), QVariant(QString())};
-        conn.AppServer().Call(QStringLiteral("ProgramLogin"), args);
-    }
+    bench::ProgramLogin(conn);
     int walked = 0;
     double openMs = 1e300;
     const auto dataset = [&] {

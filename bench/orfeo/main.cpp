@@ -180,6 +180,7 @@ int main(int argc, char** argv) {
     SDCOMConnection conn(nullptr, QStringLiteral("DCOMCnction"));
     conn.SetServerName(QStringLiteral("KVestrel.KVestrelDmr"));
     conn.SetConnected(true);
+    bench::ProgramLogin(conn);
     DtmVestrel = new TDtmVestrel(nullptr);
     DtmVestrel->SetRemoteServer(&conn);
 
