@@ -9,6 +9,7 @@
 #include "data/SClientDataSet.h"
 
 #include <QTabWidget>
+#include "controls/KsFecha.h"
 
 namespace {
 
@@ -319,6 +320,27 @@ TEST_F(FrmNotasTest, OneNoteShowsAloneAndTellsWhetherItChanged) {
     EXPECT_EQ(otra.PVerNota(host.get(), conn.get(), "ADMIN", "FRMPRUEBA", 2), "S");
     r.OnRequest = nullptr;
     EXPECT_EQ(sPeer->QueryValue("SELECT DES_NOT2 FROM GN_NOTAS WHERE RMT_NOTA = 2").toString(), "Cambio");
+}
+
+TEST_F(FrmNotasTest, AlertBoxEnablesItsControlsAndSetsThePriority) {
+    Mostrar("ADMIN", [&] {
+        SClientDataSet* n = forma->QryGnNotas;
+        n->Insert();
+        forma->DBChckBxAlerta->click();
+        EXPECT_EQ(n->FieldByName("ALE_NOTA")->AsString(), "S");
+        EXPECT_EQ(n->FieldByName("PRI_ALER")->AsString(), "1");
+        for (QWidget* w : std::initializer_list<QWidget*>{forma->DBChckBxCumplida, forma->DBChckBxCorreo,
+                                                          forma->DBChckBxMostrar, forma->DBEFEC_ALER,
+                                                          forma->KsFchCumplir, forma->DBCCBPrio})
+            EXPECT_TRUE(w->isEnabled());
+        EXPECT_EQ(forma->DBCCBPrio->currentText(), "Media");
+        forma->DBChckBxAlerta->click();
+        EXPECT_EQ(n->FieldByName("ALE_NOTA")->AsString(), "N");
+        EXPECT_FALSE(forma->DBChckBxCorreo->isEnabled());
+        EXPECT_FALSE(forma->DBCCBPrio->isEnabled());
+        EXPECT_EQ(forma->DBCCBPrio->currentIndex(), -1);
+        n->Cancel();
+    });
 }
 
 TEST_F(FrmNotasTest, GridButtonShowsExactlyOneOfGridAndPages) {
