@@ -511,6 +511,8 @@ TDBGrid::TDBGrid(TComponent* owner, QWidget* parent) : QTableView(parent), TComp
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // A title wider than its column is cut, never shortened with an ellipsis.
+    horizontalHeader()->setTextElideMode(Qt::ElideNone);
     QObject::connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
                      Guarded([this](const QModelIndex& cur, const QModelIndex&) {
                          if (FSyncing || !cur.isValid()) return;
@@ -539,6 +541,15 @@ void TDBGrid::ColumnsChanged() {
         if (c.Width >= 0) setColumnWidth(i, c.Width);
     }
     SyncCurrentRow();
+}
+
+void TDBGrid::FitColumns() {
+    QHeaderView* header = horizontalHeader();
+    for (int i = 0; i < VisibleColumnCount(); ++i) {
+        const int set = VisibleColumn(i).Width;
+        const int fit = std::max(header->sectionSizeHint(i), sizeHintForColumn(i));
+        setColumnWidth(i, std::max(set, fit));
+    }
 }
 
 int TDBGrid::VisibleColumnCount() const {

@@ -219,6 +219,9 @@ public:
     // Persistent columns; empty: one column per visible field.
     std::vector<TColumn>& Columns() { return FColumns; }
     void ColumnsChanged();
+    // Widens each visible column to its title and to the widest text it
+    // shows now; a column never gets narrower than its set width.
+    void FitColumns();
     TField* SelectedField() const;
     TDataSetModel* Model() const { return FModel.get(); }
     // The visible columns as shown (persistent ones, or one per visible field).

@@ -87,6 +87,12 @@ TFrmDocumento::~TFrmDocumento() {
     if (FrmDocumento == this) FrmDocumento = nullptr;
 }
 
+void TFrmDocumento::showEvent(QShowEvent* event) {
+    TForm::showEvent(event);
+    DBGrid2->FitColumns();
+    DBGrid1->FitColumns();
+}
+
 void TFrmDocumento::KPFldCodEmplClick(TComponent* Sender) {
     (void)Sender;
     KPFldCodEmpl->SQL.clear();

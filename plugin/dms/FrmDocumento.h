@@ -30,6 +30,10 @@ public:
     // Fills the employee list of KPFldCodEmpl and, while the employee
     // document is being inserted, opens it.
     void KPFldCodEmplClick(TComponent* Sender);
+
+protected:
+    // The grids' columns fit the types and divisions being shown.
+    void showEvent(QShowEvent* event) override;
 };
 
 // The chooser of the running DocuWare action; null outside one.

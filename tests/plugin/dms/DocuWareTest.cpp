@@ -2,6 +2,7 @@
 // application-server peer.
 #include "AppServerPeer.h"
 #include "Captura.h"
+#include "DBCtrls.h"
 #include "Dialogs.h"
 #include "DocuWareData.h"
 #include "DtmVestrel.h"
@@ -10,7 +11,9 @@
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
 
+#include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -131,6 +134,44 @@ TEST_F(DocuWareTest, ChooserAndItsEmployeeList) {
         if (auto* f = dynamic_cast<TFrmDocumento*>(q.form)) f->BitBtn1->click();
     };
     EXPECT_EQ(FrmDocumento->ShowModal(), mrCancel);
+}
+
+// Every column of both grids shows its whole title and every text in it,
+// without an ellipsis, for the short names of the first association and the
+// long one of the second.
+TEST_F(DocuWareTest, ColumnsFitTheirTitlesAndTexts) {
+    for (int asociacion : {1, 2}) {
+        SCOPED_TRACE(asociacion);
+        DtmDocuWareData->OpenDataPermissionsByUser(1, "ADMIN");
+        ASSERT_TRUE(DtmDocuWareData->SClntDtStGnAsudk->Locate("RMT_ASOC", asociacion));
+        DtmDocuWareData->OpenDataTypesByUser();
+        FrmDocumento = new TFrmDocumento(nullptr);
+        int revisadas = 0;
+        r.OnRequest = [&](const TDialogRequest& q) {
+            auto* f = dynamic_cast<TFrmDocumento*>(q.form);
+            if (!f) return;
+            for (TDBGrid* g : {f->DBGrid2, f->DBGrid1}) {
+                QHeaderView* h = g->horizontalHeader();
+                const int margenTitulo = 2 * g->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+                const int margenCelda = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+                const QFontMetrics titulo(h->font()), celda(g->font());
+                QAbstractItemModel* m = g->model();
+                for (int c = 0; c < m->columnCount(); ++c) {
+                    const QString t = m->headerData(c, Qt::Horizontal).toString();
+                    EXPECT_GE(g->columnWidth(c), titulo.horizontalAdvance(t) + margenTitulo) << t.toStdString();
+                    for (int row = 0; row < m->rowCount(); ++row) {
+                        const QString v = m->data(m->index(row, c)).toString();
+                        EXPECT_GE(g->columnWidth(c), celda.horizontalAdvance(v) + margenCelda) << v.toStdString();
+                        ++revisadas;
+                    }
+                }
+            }
+            f->BitBtn1->click();
+        };
+        EXPECT_EQ(FrmDocumento->ShowModal(), mrCancel);
+        EXPECT_GT(revisadas, 0);
+        delete FrmDocumento;
+    }
 }
 
 }  // namespace
