@@ -56,6 +56,7 @@ TCaptura::TCaptura(TComponent* owner) : TForm(owner) {
     Name = QStringLiteral("Captura");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(721, 409);
+    Position = poScreenCenter;
 
     Datos1 = new TDataSource(this);
     Datos1->Name = QStringLiteral("Datos1");

@@ -35,6 +35,7 @@ QPixmap Fondo(const QSize& size) {
 TCorvaneDate::TCorvaneDate(TComponent* owner, QWidget* parent) : TForm(owner, parent) {
     Name = QStringLiteral("CorvaneDate");
     SetCaption(QStringLiteral("Corvane Calendario"));
+    Position = poScreenCenter;
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(220, 228);
 

@@ -198,6 +198,7 @@ const QStringList& TKQBE::CodigosOperador() {
 TKQBE::TKQBE(TComponent* owner) : TForm(owner) {
     Name = QStringLiteral("KQBE");
     SetCaption(QStringLiteral("CORVANE QBE - Query by Example Ver 20.0.7.3"));
+    Position = poScreenCenter;
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(636, 366);
     QFont fuente(QStringLiteral("Arial"));

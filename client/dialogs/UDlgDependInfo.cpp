@@ -45,6 +45,7 @@ const QStringList& PaquetesVinculados() {
 TDlgDependInfo::TDlgDependInfo(TComponent* owner, QWidget* parent) : TForm(owner, parent) {
     Name = QStringLiteral("DlgDependInfo");
     SetCaption(QStringLiteral("Librerías Vinculadas"));
+    Position = poOwnerFormCenter;
     setWindowFlags(Qt::Tool);
     setMinimumSize(629, 194);
     resize(629, 240);

@@ -42,6 +42,7 @@ TDlgDigiflags::TDlgDigiflags(TComponent* AOwner, SDCOMConnection* pConexionDcom,
     : TForm(AOwner), fArCodVari(std::make_unique<QStringList>(pSlCodDigi)), fDcomConnection(pConexionDcom) {
     Name = QStringLiteral("DlgDigiflags");
     SetCaption(QStringLiteral("Digiflags asociados al proceso"));
+    Position = poOwnerFormCenter;
     setWindowFlags(Qt::Tool);
     resize(620, 300);
 

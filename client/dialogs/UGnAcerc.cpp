@@ -58,6 +58,7 @@ QString LibreTexto(quint64 bytes) { return Agrupado(bytes / 1024 / 1024) + QStri
 TFrmGnAcerc::TFrmGnAcerc(TComponent* owner, QWidget* parent) : TForm(owner, parent) {
     Name = QStringLiteral("FrmGnAcerc");
     SetCaption(QStringLiteral("Acerca de CORVANE VUV"));
+    Position = poScreenCenter;
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
 
     auto* raiz = new QVBoxLayout(this);

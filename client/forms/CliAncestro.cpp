@@ -223,6 +223,7 @@ int TFrmCliAncestro::InputOptionSelect(const QString& aCaption, const QStringLis
     dlg->Name = QStringLiteral("dlgInputSelect");
     dlg->setObjectName(dlg->Name);
     dlg->SetCaption(aCaption.trimmed());
+    dlg->Position = poOwnerFormCenter;
 
     auto* group = new QGroupBox(dlg.get());
     group->setObjectName(QStringLiteral("rdgTipSele"));

@@ -3,7 +3,23 @@
 #include "Dialogs.h"
 
 #include <QEventLoop>
+#include <algorithm>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
 #include <QTimer>
+
+namespace {
+
+// The window a form is centred on: the top-level window holding it (a main
+// form embedded in the host centres on the host's window), when on screen.
+QWidget* ShownWindow(TForm* form) {
+    if (!form) return nullptr;
+    QWidget* w = form->window();
+    return w && w->isVisible() && !w->isMinimized() ? w : nullptr;
+}
+
+}  // namespace
 
 TForm::TForm(TComponent* owner, QWidget* parent) : QWidget(parent), TComponent(owner) {
     // A form inside another widget is destroyed by its Qt parent.
@@ -21,8 +37,38 @@ void TForm::DoDestroy() {
     Application.Run([&] { FormDestroy(); });
 }
 
+void TForm::ApplyPosition() {
+    if (!isWindow() || Position == poDesigned || Position == poDefaultSizeOnly) return;
+    if (Position == poDefault || Position == poDefaultPosOnly) return;  // the window system places it
+    QWidget* target = nullptr;
+    if (Position == poOwnerFormCenter) target = ShownWindow(dynamic_cast<TForm*>(Owner()));
+    if (!target && (Position == poOwnerFormCenter || Position == poMainFormCenter)) {
+        TForm* main = Application.MainForm;
+        if (main != this) target = ShownWindow(main);
+    }
+    if (layout()) layout()->activate();
+    QScreen* s = target ? target->screen() : screen();
+    if (!s) s = QGuiApplication::primaryScreen();
+    QRect area;
+    if (target)
+        area = target->frameGeometry();
+    else if (s)
+        area = Position == poDesktopCenter ? s->virtualGeometry() : s->availableGeometry();
+    if (area.isEmpty()) return;
+    const QSize frame = frameGeometry().size();
+    QPoint topLeft = area.center() - QPoint(frame.width() / 2, frame.height() / 2);
+    // Centred on a window near the screen's edge, the form stays on the screen.
+    if (s) {
+        const QRect screenArea = s->availableGeometry();
+        topLeft.setX(std::max(screenArea.left(), std::min(topLeft.x(), screenArea.right() + 1 - frame.width())));
+        topLeft.setY(std::max(screenArea.top(), std::min(topLeft.y(), screenArea.bottom() + 1 - frame.height())));
+    }
+    move(topLeft);
+}
+
 int TForm::ShowModal() {
     ModalResult = mrNone;
+    ApplyPosition();
     FModal = true;
     struct Leave {
         TForm* f;

@@ -12,6 +12,21 @@
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 
+// Where a form opens when it is shown modally. poDesigned keeps the position
+// the form was given; the default positions leave it to the window system.
+// The owner form's centre falls back to the main form's, and the main form's
+// to the screen's, when that form is not on screen.
+enum TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
+
 class TForm : public QWidget, public TComponent {
     Q_OBJECT
 public:
@@ -24,6 +39,7 @@ public:
 
     int ModalResult = 0;
     bool KeyPreview = false;
+    TPosition Position = poDesigned;
 
     // Shows the form modally through the dialog service; returns ModalResult.
     int ShowModal();
@@ -58,6 +74,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Moves the form where Position says, before it is shown modally.
+    void ApplyPosition();
     // Runs the close handler after a modal result was set; false when the
     // handler refused (caNone).
     bool CloseModal();

@@ -20,6 +20,7 @@ TFrmDocumento* FrmDocumento = nullptr;
 TFrmDocumento::TFrmDocumento(TComponent* owner) : TForm(owner) {
     Name = QStringLiteral("FrmDocumento");
     SetCaption(QStringLiteral("Tabla de Retención Documental"));
+    Position = poScreenCenter;
     resize(447, 514);
 
     auto* raiz = new QVBoxLayout(this);

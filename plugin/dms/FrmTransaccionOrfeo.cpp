@@ -129,6 +129,7 @@ TDBGrid* NuevaGrilla(TFrmTransaccionOrfeo* f, QWidget* parent, const QString& na
 TFrmTransaccionOrfeo::TFrmTransaccionOrfeo(TComponent* owner) : TForm(owner) {
     Name = QStringLiteral("FrmTransaccionOrfeo");
     SetCaption(QStringLiteral("Captura Parámetros Interface Orfeo"));
+    Position = poScreenCenter;
     setFixedSize(811, 474);
     FrmTransaccionOrfeo = this;
 

@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -143,6 +145,64 @@ TEST_F(FormsTest, InteractiveModalLoopClosedByWindowIsCancel) {
     TFrmPrueba f;
     QTimer::singleShot(30, &f, [&] { f.close(); });
     EXPECT_EQ(f.ShowModal(), mrCancel);
+}
+
+// A modal form opens centred where its Position says; a form that is not on
+// screen hands the centring on to the main form, then to the screen.
+TEST_F(FormsTest, ModalFormOpensWherePositionSays) {
+    auto* main = new TFrmPrueba();
+    main->setGeometry(20, 30, 300, 200);
+    main->show();
+    TFrmPrueba propietario;
+    propietario.setGeometry(380, 260, 300, 200);
+    propietario.show();
+    TFrmPrueba oculto;
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint disenada(5, 7);
+
+    struct Case {
+        TPosition position;
+        TForm* owner;
+        QPoint centre;  // null: the designed top-left stays
+    } cases[] = {
+        {poScreenCenter, &propietario, pantalla.center()},
+        {poDesktopCenter, nullptr, QGuiApplication::primaryScreen()->virtualGeometry().center()},
+        {poMainFormCenter, &propietario, main->frameGeometry().center()},
+        {poOwnerFormCenter, &propietario, propietario.frameGeometry().center()},
+        {poOwnerFormCenter, nullptr, main->frameGeometry().center()},
+        {poOwnerFormCenter, &oculto, main->frameGeometry().center()},
+        {poDesigned, &propietario, QPoint()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.position));
+        TFrmPrueba f(c.owner ? static_cast<TComponent*>(c.owner) : &Application);
+        f.Position = c.position;
+        f.setGeometry(QRect(disenada, QSize(120, 80)));
+        TRecordingResponder r;
+        QRect visto, cliente;
+        r.OnRequest = [&](const TDialogRequest& req) {
+            visto = req.form->frameGeometry();
+            cliente = req.form->geometry();
+        };
+        f.ShowModal();
+        if (c.centre.isNull()) {
+            EXPECT_EQ(cliente.topLeft(), disenada);
+        } else {
+            // The window frame is only known once the form was first shown.
+            EXPECT_LE((visto.center() - c.centre).manhattanLength(), 4) << visto.center().x() << "," << visto.center().y();
+        }
+        EXPECT_EQ(cliente.size(), QSize(120, 80));
+    }
+    // Centred on a window near the edge, the form stays on the screen.
+    propietario.move(pantalla.right() - 50, pantalla.bottom() - 50);
+    TFrmPrueba f(&propietario);
+    f.Position = poOwnerFormCenter;
+    f.resize(120, 80);
+    TRecordingResponder r;
+    QRect visto;
+    r.OnRequest = [&](const TDialogRequest& req) { visto = req.form->frameGeometry(); };
+    f.ShowModal();
+    EXPECT_TRUE(pantalla.adjusted(-4, -4, 4, 4).contains(visto)) << visto.x() << "," << visto.y();
 }
 
 TEST_F(FormsTest, SizeLimitsAndHandle) {
