@@ -1,5 +1,7 @@
 #include "FormaProcesos.h"
 
+#include <algorithm>
+
 #include "Application.h"
 #include "Dialogs.h"
 #include "FormatSettings.h"
@@ -666,11 +668,19 @@ void TFrmFormaProcesos::resizeEvent(QResizeEvent* e) {
     });
 }
 
-void TFrmFormaProcesos::CambiarAltura(int Alto) { SetMaxHeight(Alto - 18); }
+namespace {
+// value - margin, computed wide and kept within what a window accepts (a
+// limit of zero or less means none).
+int LimiteVentana(int valor, int margen) {
+    return int(std::clamp<qint64>(qint64(valor) - margen, 0, QWIDGETSIZE_MAX));
+}
+}  // namespace
+
+void TFrmFormaProcesos::CambiarAltura(int Alto) { SetMaxHeight(LimiteVentana(Alto, 18)); }
 
 void TFrmFormaProcesos::CambiarTamano(int Alto, int Ancho) {
-    SetMaxHeight(Alto - 18);
-    SetMaxWidth(Ancho - 2);
+    SetMaxHeight(LimiteVentana(Alto, 18));
+    SetMaxWidth(LimiteVentana(Ancho, 2));
 }
 
 void TFrmFormaProcesos::BitBtnCancelaClick(TComponent* Sender) {

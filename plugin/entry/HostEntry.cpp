@@ -10,6 +10,7 @@
 #include "Session.h"
 
 #include <QStringList>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -28,30 +29,39 @@ QString TrimBlanks(const QString& s) {
 
 }  // namespace
 
-void ParseHostFilter(QString& condicion) {
-    // The condition is consumed from the front: [inicio, fin) is what is
-    // left of it; trailing blanks never move, so `fin` (one past the last
-    // non-blank character) is fixed. Counters are full width.
+void ParseHostFilter(QString& condicion, qint64* pasos) {
+    // The condition is read from the front, item by item (a word, or a
+    // double-quoted phrase); the first item whose upper-case form begins with
+    // AND is the result, so reading stops there. [inicio, fin) is what is left;
+    // `fin` (one past the last non-blank character) never moves. Every
+    // character is looked at a bounded number of times: `pasos` counts them.
     const QString texto = condicion;
     const qsizetype n = texto.size();
+    qint64 vistos = 0;
     qsizetype fin = n;
-    while (fin > 0 && IsBlank(texto[fin - 1])) --fin;
+    while (fin > 0 && IsBlank(texto[fin - 1])) --fin, ++vistos;
     qsizetype inicio = 0;
-    auto trimmedEmpty = [&] {
-        qsizetype a = inicio;
-        while (a < fin && IsBlank(texto[a])) ++a;
-        return a >= fin;
-    };
     auto trimFront = [&] {
-        while (inicio < fin && IsBlank(texto[inicio])) ++inicio;
+        while (inicio < fin && IsBlank(texto[inicio])) ++inicio, ++vistos;
+    };
+    QString resultado;
+    bool hallado = false;
+    auto item = [&](qsizetype a, qsizetype b) {
+        vistos += b - a;
+        const QString t = TrimBlanks(texto.mid(a, b - a));
+        if (t.toUpper().startsWith(QLatin1String("AND"))) {
+            resultado = t;
+            hallado = true;
+        }
     };
 
-    QStringList items;
-    while (!trimmedEmpty()) {
+    trimFront();
+    while (!hallado && inicio < fin) {
         qsizetype i = inicio;
         bool frase = false;
         qsizetype finPalabra = inicio;  // one past the word's last character
         for (; i < n; ++i) {
+            ++vistos;
             const QChar c = texto[i];
             if (c == u' ') { finPalabra = i; break; }
             // The word so far, trimmed, equals the trimmed condition once it
@@ -60,35 +70,27 @@ void ParseHostFilter(QString& condicion) {
             if (c == u'"') { frase = true; break; }
         }
         if (!frase) {
-            items << TrimBlanks(texto.mid(inicio, finPalabra - inicio));
+            item(inicio, finPalabra);
             inicio = finPalabra;
             trimFront();
             continue;
         }
         // Characters glued to the front of the quote are a word of their own.
-        const QString antes = TrimBlanks(texto.mid(inicio, i - inicio));
-        if (!antes.isEmpty()) items << antes;
+        item(inicio, i);
+        if (hallado) break;
         const qsizetype cierre = texto.indexOf(u'"', i + 1);
         if (cierre < 0 || cierre >= n) {
-            // No closing quote: the rest is read as ordinary words.
-            items << QString();
+            // No closing quote: the rest is read as ordinary words. No quote
+            // follows, so this search runs once.
+            vistos += n - i;
             inicio = i + 1;
         } else {
-            items << TrimBlanks(texto.mid(i + 1, cierre - i - 1));
+            item(i + 1, cierre);
             inicio = cierre + 1;
         }
         trimFront();
     }
-
-    // From the last item down to the first: the earliest one that begins
-    // with AND is the one left standing.
-    QString resultado;
-    for (qsizetype k = items.size() - 1; k >= 0; --k) {
-        if (items[k].toUpper().startsWith(QLatin1String("AND"))) {
-            resultado = items[k];
-            items.removeAt(k);
-        }
-    }
+    if (pasos) *pasos = vistos;
     condicion = resultado;
 }
 
@@ -100,6 +102,28 @@ void SplitClientVersion(const QString& valor, QString& version, QString& fecha) 
 
 TFrmVestrel* MainFormReference() { return gFrmPrincipal; }
 
+namespace {
+
+// Frees the three objects and clears their references; with `cerrar` the
+// lookup dialog and the main form are closed first. Each object is freed
+// even when its close handler fails; the failure is reported through the
+// application's error handling.
+void FreeModules(bool cerrar) {
+    if (TCaptura* c = std::exchange(Captura, nullptr)) {
+        if (cerrar) Application.Run([&] { c->Close(); });
+        delete c;
+    }
+    if (TFrmVestrel* f = std::exchange(FrmVestrel, nullptr)) {
+        gFrmPrincipal = nullptr;
+        if (cerrar) Application.Run([&] { f->Close(); });
+        delete f;
+    }
+    gFrmPrincipal = nullptr;
+    if (TDtmVestrel* d = std::exchange(DtmVestrel, nullptr)) delete d;
+}
+
+}  // namespace
+
 void CreateModules() {
     RegistrarFormasDMS();
     DtmVestrel = new TDtmVestrel(&Application);
@@ -110,8 +134,10 @@ void CreateModules() {
 
 intptr_t LoadModule(const THostValues& v) {
     // The host is expected to unload before it loads again; if it does not,
-    // the earlier objects go first rather than being left behind.
-    UnloadModule();
+    // the earlier objects are freed first rather than left behind, without
+    // being closed: closing the main form would record the program's exit and
+    // ask the host to end.
+    FreeModules(false);
 
     gStServidor = v.servidor;
     gStUsuarioHost = v.usuario;
@@ -134,21 +160,7 @@ intptr_t LoadModule(const THostValues& v) {
     return gFrmPrincipal ? intptr_t(gFrmPrincipal->Handle()) : 0;
 }
 
-void UnloadModule() {
-    // Each object is freed even when its close handler fails; the failure is
-    // reported through the application's error handling.
-    if (TCaptura* c = std::exchange(Captura, nullptr)) {
-        Application.Run([&] { c->Close(); });
-        delete c;
-    }
-    if (TFrmVestrel* f = std::exchange(FrmVestrel, nullptr)) {
-        gFrmPrincipal = nullptr;
-        Application.Run([&] { f->Close(); });
-        delete f;
-    }
-    gFrmPrincipal = nullptr;
-    if (TDtmVestrel* d = std::exchange(DtmVestrel, nullptr)) delete d;
-}
+void UnloadModule() { FreeModules(true); }
 
 void ResizeHeight(int32_t alto) {
     if (gFrmPrincipal) gFrmPrincipal->CambiarAltura(alto);
@@ -159,6 +171,18 @@ void ResizeSize(int32_t alto, int32_t ancho) {
 }
 
 void ResizeSizeText(const QString& alto, const QString& ancho) {
+    if (!gFrmPrincipal) {
+        // Before a load there is no window to show an error over, and a modal
+        // box would hold an unattended host: the bad text is only reported on
+        // the standard error stream.
+        try {
+            StrToInt(alto);
+            StrToInt(ancho);
+        } catch (const EConvertError& e) {
+            std::fprintf(stderr, "CambiarTamanoW: %s\n", e.Message().toUtf8().constData());
+        }
+        return;
+    }
     const int32_t a = StrToInt(alto);
     const int32_t b = StrToInt(ancho);
     ResizeSize(a, b);

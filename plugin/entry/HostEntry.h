@@ -23,8 +23,9 @@ struct THostValues {
 
 // Reduces an extra query condition, in place, to its first word or
 // double-quoted phrase whose upper-case form begins with "AND"; empty when
-// there is none. Works on conditions of any length.
-void ParseHostFilter(QString& condicion);
+// there is none. Works on conditions of any length, in time linear in it;
+// `pasos` receives how many characters were looked at.
+void ParseHostFilter(QString& condicion, qint64* pasos = nullptr);
 
 // Splits host value 9 at semicolons: the text before the first goes to
 // `version`, the text between the first and a second to `fecha`; anything
@@ -34,7 +35,7 @@ void SplitClientVersion(const QString& valor, QString& version, QString& fecha);
 // Stores the host values and the server identities in the session state,
 // creates the three top-level objects and returns the main form's native
 // window id (0 when the main form could not be created). A load while
-// loaded first unloads the earlier objects. Raises what object creation
+// loaded first frees the earlier objects without closing them. Raises what object creation
 // raises; failures of the session start are reported inside and do not
 // stop the load.
 intptr_t LoadModule(const THostValues& valores);
@@ -55,5 +56,6 @@ TFrmVestrel* MainFormReference();
 void ResizeHeight(int32_t alto);
 void ResizeSize(int32_t alto, int32_t ancho);
 // The same from decimal texts, height first. A text that is not a decimal
-// integer raises EConvertError before either limit changes.
+// integer raises EConvertError before either limit changes; before a load it
+// is only reported on the standard error stream.
 void ResizeSizeText(const QString& alto, const QString& ancho);

@@ -91,6 +91,32 @@ TEST(ParseHostFilterLongTest, LongConditionsEndWithTheRightItem) {
     EXPECT_LT(t.elapsed(), 5000);
 }
 
+// Ten-megabyte conditions: the characters looked at stay within a small
+// multiple of the length, whatever the condition repeats.
+TEST(ParseHostFilterLongTest, TenMegabyteConditionsTakeLinearSteps) {
+    const qsizetype mb10 = 10 << 20;
+    struct Long {
+        const char* label;
+        QString condicion;
+        QString esperado;
+    } cases[] = {
+        {"repeated AND word", QStringLiteral("AND x ").repeated(mb10 / 6), QStringLiteral("AND")},
+        {"repeated word, AND last", QStringLiteral("x ").repeated(mb10 / 2) + QStringLiteral("ANDz"), QStringLiteral("ANDz")},
+        {"repeated phrase", QStringLiteral("\"a b\" ").repeated(mb10 / 6), QString()},
+        {"unclosed quote", QStringLiteral("\"") + QStringLiteral("x ").repeated(mb10 / 2), QString()},
+        {"blanks", QString(mb10, u' ') + QStringLiteral("AND"), QStringLiteral("AND")},
+    };
+    for (const Long& l : cases) {
+        SCOPED_TRACE(l.label);
+        QString c = l.condicion;
+        qint64 pasos = -1;
+        ParseHostFilter(c, &pasos);
+        EXPECT_TRUE(c == l.esperado) << S(c.left(40));
+        EXPECT_GE(pasos, 0);
+        EXPECT_LE(pasos, 3 * qint64(l.condicion.size()) + 8);
+    }
+}
+
 // The reduction written out step by step on whole strings (quadratic, so
 // only for short texts); the real one must give the same result everywhere.
 QString ReduceStepByStep(QString cond) {
@@ -321,6 +347,8 @@ TEST_F(EntryTest, LoadWhileLoadedReplacesTheEarlierObjects) {
     EXPECT_EQ(Application.Components().size(), once);
     EXPECT_EQ(Application.MainForm, static_cast<TForm*>(FrmVestrel));
     EXPECT_EQ(S(gStUsuarioHost), "SEGUNDO");
+    // The earlier main form was not closed: no request to end the host.
+    EXPECT_FALSE(Application.Terminated);
 }
 
 // ---------------------------------------------------------------- resize
@@ -425,3 +453,46 @@ TEST(EntryGettersTest, GettersHandOutTheBridgeIdentity) {
 }
 
 }  // namespace
+
+// Extreme and malformed sizes, before and after a load: the limits are
+// computed wide and kept within what a window accepts; before a load a bad
+// text opens nothing.
+TEST_F(EntryTest, ExtremeSizesBeforeAndAfterALoad) {
+    struct Case {
+        int32_t alto, ancho;
+        int maxAlto, maxAncho;
+    } cases[] = {
+        {INT32_MIN, INT32_MIN, 0, 0},
+        {INT32_MAX, INT32_MAX, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX},
+        {-1, 1, 0, 0},
+        {18, 2, 0, 0},
+        {19, 3, 1, 1},
+        {600, 800, 582, 798},
+    };
+    QStringList reported;
+    for (int cargado = 0; cargado < 2; ++cargado) {
+        if (cargado) ZluLoadDllW(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        Application.OnException = [&](const Exception& e) { reported << e.Message(); };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.alto) + "x" + std::to_string(c.ancho) + (cargado ? " loaded" : ""));
+            const QString alto = QString::number(c.alto), ancho = QString::number(c.ancho);
+            CambiarTamano(c.alto, c.ancho);
+            if (cargado) EXPECT_EQ(FrmVestrel->MaxHeight(), c.maxAlto);
+            if (cargado) EXPECT_EQ(FrmVestrel->MaxWidth(), c.maxAncho);
+            CambiarAltura(c.alto);
+            CambiarTamanoW(ToBStr(alto), ToBStr(ancho));
+            if (cargado) EXPECT_EQ(FrmVestrel->MaxHeight(), c.maxAlto);
+            if (cargado) EXPECT_EQ(FrmVestrel->MaxWidth(), c.maxAncho);
+        }
+        for (const char16_t* bad : {u"abc", u"-2147483649", u"", u"1e3"}) {
+            const QString t = QString::fromUtf16(bad);
+            CambiarTamanoW(ToBStr(t), ToBStr(t));
+        }
+        if (!cargado) {
+            EXPECT_TRUE(dialogs.Requests().empty());
+            EXPECT_TRUE(reported.isEmpty());
+        } else {
+            EXPECT_EQ(reported.size(), 4);
+        }
+    }
+}
