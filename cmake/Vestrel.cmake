@@ -5,6 +5,8 @@ function(vestrel_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} test_support)
+  # The libraries a test loads find the test's dialog hook by name (tests/support/gui_main.cpp).
+  target_link_options(${name} PRIVATE -Wl,--export-dynamic-symbol=VestrelHostDialog)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

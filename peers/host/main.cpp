@@ -7,6 +7,7 @@
 // Session values: demo defaults, then an ini file (--config, section
 // [Sesion]), then the command line (--protocolo, --login1, --servidor,
 // --usuario, --login2, --sesion, --filtro, --version).
+#include "HostDialogLog.h"
 #include "VestrelExports.h"
 
 #include <QApplication>
@@ -91,6 +92,12 @@ static bool OnlyPrints(int argc, char** argv) {
         if (a == "-h" || a == "--help" || a == "-?" || a == "--help-all") return true;
     }
     return false;
+}
+
+// The dialogs of the module in an unattended run (see HostDialogLog.h).
+extern "C" __attribute__((visibility("default"))) int32_t VestrelHostDialog(const TVestrelHostDialog* request,
+                                                                            int32_t* result) {
+    return LogHostDialog(request, result);
 }
 
 int main(int argc, char** argv) {

@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "HostDialogHook.h"
 
 #include <algorithm>
 #include "Application.h"
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QUrl>
+#include <dlfcn.h>
 
 // "Texto|*.txt|Todos|*.*" -> "Texto (*.txt);;Todos (*)". A pair written mask
 // first ("*.txt|Texto") reads the same; a description that already shows its
@@ -154,6 +156,21 @@ void RemoveModalListener(int id) {
     l.erase(std::remove_if(l.begin(), l.end(), [id](const auto& e) { return e.first == id; }), l.end());
 }
 
+namespace {
+// Offers the request to the host program's hook, when the host exports one.
+bool AskHost(const TDialogRequest& req, TDialogAnswer& answer) {
+    const auto hook = reinterpret_cast<TVestrelHostDialogHook>(::dlsym(RTLD_DEFAULT, kVestrelHostDialogHook));
+    if (!hook) return false;
+    const auto w = [](const QString& s) { return reinterpret_cast<const char16_t*>(s.utf16()); };
+    const TVestrelHostDialog c{int32_t(req.kind), int32_t(req.type), w(req.caption), w(req.text), w(req.formClass),
+                               w(req.target), req.form ? uintptr_t(req.form->internalWinId()) : 0};
+    int32_t result = 0;
+    if (hook(&c, &result) == 0) return false;
+    answer.result = result;
+    return true;
+}
+}  // namespace
+
 TDialogAnswer TDialogService::Request(const TDialogRequest& req) {
     const bool modal = req.kind != TDialogRequest::ShellOpen && req.kind != TDialogRequest::StartProcess;
     struct Guard {
@@ -164,6 +181,8 @@ TDialogAnswer TDialogService::Request(const TDialogRequest& req) {
     } guard{modal};
     if (modal) NotifyModal(true);
     if (FResponder) return FResponder(req);
+    TDialogAnswer host;
+    if (AskHost(req, host)) return host;
     return ShowReal(req);
 }
 

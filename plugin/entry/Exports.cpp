@@ -4,7 +4,6 @@
 
 #include "Application.h"
 #include "HostEntry.h"
-#include "HeadlessDialogs.h"
 
 namespace {
 
@@ -38,7 +37,6 @@ void AtBoundary(F&& f) noexcept {
 }
 
 intptr_t Load(const THostValues& v) noexcept {
-    InstallHeadlessDialogsFromEnvironment();
     intptr_t handle = 0;
     AtBoundary([&] { handle = LoadModule(v); });
     return handle;

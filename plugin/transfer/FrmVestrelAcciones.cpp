@@ -79,6 +79,7 @@ const QString kVerificandoAdjuntos = QStringLiteral("Verificando archivos adjunt
 const QString kSinContenido = QStringLiteral("No fue posible obtener el contenido del adjunto: ");
 const QString kNombreInvalido = QStringLiteral("Nombre de adjunto no válido para la vista previa: ");
 const QString kSinEscritura = QStringLiteral("No fue posible escribir la copia temporal del adjunto: ");
+const QString kSinPrograma = QStringLiteral("No hay un programa que pueda abrir el adjunto: ");
 const QString kSinEliminar = QStringLiteral("Problemas eliminando el adjunto del almacenamiento: ");
 const QString kLimpiezaDetenida =
     QStringLiteral("La limpieza de adjuntos se detuvo: no fue posible eliminar el grupo de adjuntos ");
@@ -311,7 +312,7 @@ void TFrmVestrel::VistaPreviaFileClick(QObject* Sender) {
         return;
     }
     if (!InternalTaskDownload(*k, ruta)) return;
-    ShellOpen(ruta);
+    if (!ShellOpen(ruta)) MessageDlg(kSinPrograma + k->AdjNomb, TMsgDlgType::mtInformation, mbOK);
 }
 
 void TFrmVestrel::EliminarAdjuntoClick(QObject* Sender) {

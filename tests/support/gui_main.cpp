@@ -1,7 +1,29 @@
 // Test main: one QApplication for the whole test binary, offscreen unless a
-// display platform was chosen.
+// display platform was chosen; and the test's dialog hook, so that what the
+// libraries a test loads would show reaches the test: the test's own
+// responder when it installed one, else the unattended log of
+// VESTREL_DIALOG_LOG.
+#include "Dialogs.h"
+#include "HostDialogLog.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
+
+extern "C" __attribute__((visibility("default"))) int32_t VestrelHostDialog(const TVestrelHostDialog* r, int32_t* result) {
+    TDialogService& service = TDialogService::Instance();
+    if (!r || !result) return 0;
+    if (!service.HasResponder()) return LogHostDialog(r, result);
+    const auto text = [](const char16_t* s) { return s ? QString::fromUtf16(s) : QString(); };
+    TDialogRequest req;
+    req.kind = TDialogRequest::Kind(r->kind);
+    req.type = TMsgDlgType(r->type);
+    req.caption = text(r->caption);
+    req.text = text(r->text);
+    req.formClass = text(r->formClass);
+    req.target = text(r->target);
+    *result = service.CurrentResponder()(req).result;
+    return 1;
+}
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,5 +1,7 @@
 #include "SiblingLibs.h"
 
+#include "Dialogs.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -61,6 +63,7 @@ protected:
     }
 
     QTemporaryDir root, missing, noEntry;
+    TRecordingResponder dialogs;  // the error library's box comes here
 };
 
 TEST_F(SiblingLibsTest, ParametersAreReadThenConsumed) {
@@ -114,6 +117,13 @@ TEST_F(SiblingLibsTest, ErrorReachesTheLibraryWithClassAndMessage) {
     EXPECT_EQ(c[QStringLiteral("reserved")].toInt(), 0);
     EXPECT_EQ(c[QStringLiteral("class")].toString(), QStringLiteral("EDatabaseError"));
     EXPECT_EQ(c[QStringLiteral("message")].toString(), QStringLiteral("Clave duplicada\rfila 3"));
+    // Shown to the user as well: a box with the title, the kind and the message.
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    const TDialogRequest& box = dialogs.Requests()[0];
+    EXPECT_EQ(box.kind, TDialogRequest::Message);
+    EXPECT_EQ(box.type, TMsgDlgType::mtError);
+    EXPECT_EQ(box.caption, QStringLiteral("Transferencia"));
+    EXPECT_EQ(box.text, QStringLiteral("[D] Clave duplicada\rfila 3"));
 }
 
 TEST_F(SiblingLibsTest, MissingErrorLibraryRaisesTheMessageAndIsTriedAgain) {

@@ -350,6 +350,14 @@ TEST_F(AccionesTest, PreviewWritesAFreshCopyAndOpensIt) {
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), "ajeno");
 
+    // No program could open it: the user is told.
+    r.Clear();
+    r.Push(0);
+    form->VistaPreviaFileClick(form->VistaPreviaFile);
+    ASSERT_EQ(r.Requests().size(), 2u);
+    EXPECT_EQ(r.Requests()[1].kind, TDialogRequest::Message);
+    EXPECT_EQ(r.Requests()[1].text, "No hay un programa que pueda abrir el adjunto: ..\\contrato_1001.pdf");
+
     // No bytes: a message and nothing opened.
     Guardar(1, 1, QByteArray());
     r.Clear();
