@@ -17,6 +17,12 @@ namespace {
 const QString kSinSesion =
     QStringLiteral("Sesión no válida: la llamada necesita una sesión iniciada en el servidor de aplicaciones");
 
+const QString kSinTiempo =
+    QStringLiteral("La instrucción superó el tiempo permitido en el servidor de aplicaciones y fue cancelada");
+
+// The text of a database error; a statement ended by its budget says so.
+QString SqliteText(const TSqliteError& e) { return (e.code & 0xff) == SQLITE_INTERRUPT ? kSinTiempo : e.text; }
+
 QJsonObject ErrorAnswer(const QString& cls, const QString& message) {
     QJsonObject e;
     e.insert(QStringLiteral("class"), cls);
@@ -35,7 +41,7 @@ QJsonObject Guard(F&& f) {
     } catch (const TServerError& e) {
         return ErrorAnswer(e.className, e.message);
     } catch (const TSqliteError& e) {
-        return ErrorAnswer(QStringLiteral("EDatabaseError"), e.text);
+        return ErrorAnswer(QStringLiteral("EDatabaseError"), SqliteText(e));
     } catch (const Exception& e) {
         return ErrorAnswer(e.ClassName(), e.Message());
     } catch (const std::exception& e) {
@@ -114,7 +120,22 @@ QString CommaText(const QStringList& items) {
     return out.join(QLatin1Char(','));
 }
 
+// One request's time with the database: every statement it runs is ended
+// once the budget is spent, so a runaway statement cannot hold the others.
+struct TBudget {
+    explicit TBudget(TAppServerPeer& p) : peer(p) {
+        peer.FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(1, peer.FSettings.statementBudgetMs));
+    }
+    ~TBudget() { peer.FDeadline = std::chrono::steady_clock::time_point::max(); }
+    TAppServerPeer& peer;
+};
+
+int TAppServerPeer::Progress(void* self) {
+    return std::chrono::steady_clock::now() > static_cast<TAppServerPeer*>(self)->FDeadline ? 1 : 0;
+}
+
 TAppServerPeer::TAppServerPeer(sqlite3* db, TPeerSettings settings) : FDb(db), FSettings(std::move(settings)) {
+    sqlite3_progress_handler(FDb, 1000, &TAppServerPeer::Progress, this);
     // Mailbox passwords: only the logged-in user's own.
     InstallOwnRowView(
         FDb, [](void* self) -> const QString& { return static_cast<TAppServerPeer*>(self)->FUser; }, this);
@@ -167,6 +188,7 @@ void TAppServerPeer::RequireSession(const QByteArray& session) {
 
 QJsonObject TAppServerPeer::HandleCall(const QJsonObject& request, const QByteArray& session) {
     std::lock_guard<std::mutex> g(FLock);
+    TBudget budget(*this);
     return Guard([&] {
         const QString method = request.value(QLatin1String("method")).toString();
         const QString m = method.toUpper();
@@ -189,6 +211,7 @@ QJsonObject TAppServerPeer::HandleCall(const QJsonObject& request, const QByteAr
 
 QJsonObject TAppServerPeer::HandleRecords(const QJsonObject& request, const QByteArray& session, QByteArray* packet) {
     std::lock_guard<std::mutex> g(FLock);
+    TBudget budget(*this);
     return Guard([&] {
         RequireSession(session);
         const QString provider = request.value(QLatin1String("provider")).toString();
@@ -206,6 +229,7 @@ QJsonObject TAppServerPeer::HandleRecords(const QJsonObject& request, const QByt
 
 QJsonObject TAppServerPeer::HandleParams(const QJsonObject& request, const QByteArray& session) {
     std::lock_guard<std::mutex> g(FLock);
+    TBudget budget(*this);
     return Guard([&] {
         RequireSession(session);
         QJsonObject o;
@@ -218,6 +242,7 @@ QJsonObject TAppServerPeer::HandleParams(const QJsonObject& request, const QByte
 
 QJsonObject TAppServerPeer::HandleApply(const QJsonObject& request, const QByteArray& session) {
     std::lock_guard<std::mutex> g(FLock);
+    TBudget budget(*this);
     return Guard([&] {
         RequireSession(session);
         const QString provider = request.value(QLatin1String("provider")).toString();
@@ -364,7 +389,7 @@ QVariant TAppServerPeer::EjecutarSQL(QVariantList& args) {
         while (st.Step()) {
         }
     } catch (const TSqliteError& e) {
-        return fail(e.text);
+        return fail(SqliteText(e));
     }
     args[2] = QString();
     return 0;

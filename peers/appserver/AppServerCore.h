@@ -7,6 +7,7 @@
 #include "Sqlite.h"
 
 #include <QHash>
+#include <chrono>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -21,6 +22,7 @@ struct TPeerSettings {
     QString version = QStringLiteral("1.0.0.0");
     QString shortDateFormat = QStringLiteral("dd/MM/yyyy");
     QStringList classes;        // class identifiers served (registry form)
+    int statementBudgetMs = 10000;  // longest a request may keep the database busy
 };
 
 // A raised server error that goes back to the client typed.
@@ -67,6 +69,9 @@ private:
     QVariant EjecutarSQL(QVariantList& args);
     QVariant Generic(QVariantList& args);
     void Record(const QString& method, const QJsonObject& details);
+    // The database's progress callback: ends the running statement once the
+    // request's budget is spent.
+    static int Progress(void* self);
     // Raises the refusal unless the token belongs to a session; the
     // session's user becomes the current one.
     void RequireSession(const QByteArray& session);
@@ -81,6 +86,8 @@ private:
     QString FProtocol, FServer, FUser;
     QHash<QByteArray, QString> FSessions;  // token -> user
     QByteArray FNewSession;                // handed out by the login being answered
+    std::chrono::steady_clock::time_point FDeadline = std::chrono::steady_clock::time_point::max();
+    friend struct TBudget;
 };
 
 // Joins items in the platform's comma-text form: items holding blanks,

@@ -1,8 +1,10 @@
 // appserver_peer: the suite's application server as a local process.
 //
-//   appserver_peer --db FILE [--port N] [--root DIR] [--engine PG] [--verbose]
+//   appserver_peer --db FILE [--port N] [--root DIR] [--engine PG] [--statement-ms N] [--verbose]
 //
-// Serves HTTP on 127.0.0.1 (port 0 = a free port). The first line on stdout is
+// Serves HTTP on 127.0.0.1 (port 0 = a free port). A request may keep the
+// database busy for --statement-ms (default 10000); a statement still running
+// then is cancelled and the request answers the failure. The first line on stdout is
 // "PORT <n>", written once the classes are registered and requests are served.
 // The database file is created with the suite's schema and seed data when new.
 // Routes: see platform/remote/RemoteAppServer.h; test hooks:
@@ -52,7 +54,7 @@ void Reply(httplib::Response& res, const QJsonObject& o) {
 }
 
 int Usage() {
-    std::cerr << "usage: appserver_peer --db FILE [--port N] [--root DIR] [--engine NAME] [--verbose]\n";
+    std::cerr << "usage: appserver_peer --db FILE [--port N] [--root DIR] [--engine NAME] [--statement-ms N] [--verbose]\n";
     return 2;
 }
 
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     QString dbFile, root, engine = QStringLiteral("PG");
     int port = 0;
     bool verbose = false;
+    int budgetMs = 0;
     const QStringList a = app.arguments();
     for (int i = 1; i < a.size(); ++i) {
         const QString& k = a[i];
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
         else if (k == QLatin1String("--root")) root = next();
         else if (k == QLatin1String("--engine")) engine = next();
         else if (k == QLatin1String("--verbose")) verbose = true;
+        else if (k == QLatin1String("--statement-ms")) budgetMs = next().toInt();
         else return Usage();
     }
     if (dbFile.isEmpty()) return Usage();
@@ -92,6 +96,7 @@ int main(int argc, char** argv) {
     settings.databaseName = QFileInfo(dbFile).completeBaseName();
     settings.serverName = QHostInfo::localHostName();
     settings.classes = {QString::fromLatin1(kDcomClass), QString::fromLatin1(kNetClass)};
+    if (budgetMs > 0) settings.statementBudgetMs = budgetMs;
     TAppServerPeer peer(handle, settings);
 
     httplib::Server svr;

@@ -1,4 +1,8 @@
 #include "PeerConnection.h"
+
+#include <QElapsedTimer>
+#include <chrono>
+#include <thread>
 #include "Variant.h"
 
 class EjecutarSqlTest : public PeerTest {};
@@ -88,4 +92,44 @@ TEST_F(EjecutarSqlTest, CallsAreRecordedForTests) {
     const QJsonArray args = calls[0].toObject().value("args").toArray();
     ASSERT_EQ(args.size(), 3);
     EXPECT_EQ(args[0].toObject().value("v").toArray().size(), 3);  // text, value, trailing empty
+}
+
+// A statement that would run for ever is cancelled once the request's time
+// budget is spent; the failure is answered, and the peer serves another
+// client that called meanwhile, and every call after.
+TEST(PeerBudgetTest, RunawayStatementIsCancelledAndOthersAreServed) {
+    TAppServerPeerProcess peer({}, {QStringLiteral("--statement-ms"), QStringLiteral("500")});
+    ASSERT_TRUE(peer.Started()) << peer.Error().toStdString();
+    auto execute = [](TDCOMConnection& c, const QString& sql, QString* text) {
+        QVariantList args{QVariantList{sql, QVariant()}, QVariantList(), QString()};
+        const int r = c.AppServer().Call("EjecutarSQL", args).toInt();
+        *text = args[2].toString();
+        return r;
+    };
+    const QString runaway = "UPDATE GN_EMPRE SET NOM_EMPR = (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                            "SELECT COUNT(*) FROM c) WHERE COD_EMPR = 1";
+    const QVariant before = peer.QueryValue("SELECT NOM_EMPR FROM GN_EMPRE WHERE COD_EMPR = 1");
+    int answer = -1;
+    QString text;
+    std::thread slow([&] {
+        TDCOMConnection c;
+        c.SetServerName("KVestrel.KVestrelDmr");
+        c.Open();
+        answer = execute(c, runaway, &text);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    TDCOMConnection other;
+    other.SetServerName("KVestrel.KVestrelDmr");
+    other.Open();
+    QElapsedTimer t;
+    t.start();
+    QVariantList none;
+    EXPECT_EQ(other.AppServer().Call("BuscarFechaServidor", none).metaType().id(), QMetaType::QDateTime);
+    EXPECT_LT(t.elapsed(), 5000);
+    slow.join();
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(text, "La instrucción superó el tiempo permitido en el servidor de aplicaciones y fue cancelada");
+    EXPECT_EQ(peer.QueryValue("SELECT NOM_EMPR FROM GN_EMPRE WHERE COD_EMPR = 1"), before);
+    QString ok;
+    EXPECT_EQ(execute(other, "UPDATE GN_EMPRE SET NOM_EMPR = NOM_EMPR WHERE COD_EMPR = 1", &ok), 0) << ok.toStdString();
 }
