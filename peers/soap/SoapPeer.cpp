@@ -1,5 +1,7 @@
 #include "SoapPeer.h"
 
+#include <QRegularExpression>
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,6 +35,26 @@ std::optional<QString> LeafText(QXmlStreamReader& xml, QString& text) {
 }  // namespace
 
 TSoapPeerServer::TSoapPeerServer(TService service, THandler handler) : FService(std::move(service)), FHandler(std::move(handler)) {}
+
+namespace {
+// The header members typed as integers in the services' contracts: a value
+// that does not read as one is refused, as a WCF service refuses it when it
+// deserializes the header.
+std::optional<QString> CheckHeaderType(const QString& name, const QString& value) {
+    // Names some header carries as text (TIPO, RADICADO) are not listed.
+    static const QStringList integers{"EMPRESA",   "KEY",  "CURRENT", "EMPLEADO",     "REGISTRO",  "TIPOLOGIA",
+                                      "PID",       "FLUJO", "SERIE",  "SUBSERIE",     "DEPENDENCIA", "CONTINENTE",
+                                      "PAIS",      "DEPARTAMENTO",    "MUNICIPIO",    "TIPORADICADO"};
+    static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+    const QString upper = name.toUpper();
+    if (integers.contains(upper)) {
+        bool ok = false;
+        value.trimmed().toInt(&ok);
+        if (!integer.match(value).hasMatch() || !ok) return QStringLiteral("Header element %1 is not an integer").arg(name);
+    }
+    return std::nullopt;
+}
+}  // namespace
 
 std::optional<QString> TSoapPeerServer::Parse(const httplib::Request& req, TRequest& out) const {
     out.Path = Q(req.path);
@@ -121,6 +143,13 @@ std::optional<QString> TSoapPeerServer::Parse(const httplib::Request& req, TRequ
     if (xml.hasError()) return QStringLiteral("Malformed XML: %1").arg(xml.errorString());
     if (FService.BytesOperations.contains(out.Operation) && !out.Params.contains(QStringLiteral("P_ObjectFileSOAP")))
         return QStringLiteral("Missing P_ObjectFileSOAP");
+
+    for (auto it = out.Params.cbegin(); it != out.Params.cend(); ++it)
+        if (!FService.BodyParams.isEmpty() && !FService.BodyParams.contains(it.key())) return QStringLiteral("Unknown body parameter %1").arg(it.key());
+    for (auto it = out.ParamItems.cbegin(); it != out.ParamItems.cend(); ++it)
+        if (!FService.BodyParams.isEmpty() && !FService.BodyParams.contains(it.key())) return QStringLiteral("Unknown body parameter %1").arg(it.key());
+    for (const auto& [name, value] : out.Header)
+        if (auto e = CheckHeaderType(name, value)) return e;
 
     const QList<QStringList>& layouts = FService.Operations[out.Operation];
     QStringList names;

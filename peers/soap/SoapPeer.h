@@ -109,6 +109,7 @@ struct TService {
     // Message-contract operations: the body element (the message) each
     // takes instead of the operation's wrapper.
     QMap<QString, QString> MessageElements;
+    QStringList BodyParams;       // every body parameter any operation takes; others are refused (empty: not checked)
     QString ActionPrefix;         // text before "<interface>/<operation>"
 };
 

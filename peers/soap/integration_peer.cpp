@@ -48,6 +48,7 @@ TService IntegrationService() {
     s.Interfaces = {QStringLiteral("IHTTPRIOServiceManager"), QStringLiteral("IHTTPRIOServiceController")};
     s.Paths = {QStringLiteral("/SHTTPRIOServiceManager.svc"), QStringLiteral("/SHTTPRIOServiceController.svc")};
     s.ActionPrefix = QStringLiteral("Tessaline.HTTPRIO.Documentation/");
+    s.BodyParams = {"P_ObjectFileSOAP"};
     s.Operations = {
         {"DeleteFileByKey", {kKeyHeader}},
         {"GetFileNameByKey", {kKeyHeader}},

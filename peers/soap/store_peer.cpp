@@ -47,6 +47,8 @@ TService StoreService() {
     const QStringList detail{"EMPRESA", "KEY", "CURRENT"};
     const QStringList info{"EMPRESA", "TABLA", "PROGRAMA", "LLAVE", "FILE", "TIPO", "GUID"};
     const QStringList header{"EMPRESA", "GUID"};
+    s.BodyParams = {"P_ObjectFileSOAP", "P_KEY_FILE", "CONN", "PROVIDER", "USER", "PASSWORD", "DOMAIN",
+                    "InfoFile", "InfoMessage", "ObjectFile", "OptionsFile"};
     s.Operations = {
         {"LoadFileOnNativeStorage", {}},
         {"LoadFileOnNativeStorageLumora", {info}},

@@ -23,6 +23,13 @@ std::string Envelope(const std::string& header, const std::string& body,
            "</E:Header><E:Body>" + body + "</E:Body></E:Envelope>";
 }
 
+// text with the first `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
 const std::string kGood = Envelope(kKeyHeader, "<GetInterfaceInstalledOnServer xmlns=\"Tessaline.HTTPRIO.Documentation\"/>");
 const std::string kAction = "\"Tessaline.HTTPRIO.Documentation/IHTTPRIOServiceManager/GetInterfaceInstalledOnServer\"";
 
@@ -88,6 +95,22 @@ TEST_F(SoapPeersCheck, RequestsAreCheckedStrictly) {
                   "</LoadInIntegrationServer>"),
          500, "base64"},
         {"malformed XML", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8", kAction, "<E:Envelope", 500, ""},
+        {"unknown body child", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8", kAction,
+         Envelope(kKeyHeader, "<GetInterfaceInstalledOnServer xmlns=\"Tessaline.HTTPRIO.Documentation\"><P_EXTRA>1</P_EXTRA>"
+                              "</GetInterfaceInstalledOnServer>"),
+         500, "Unknown body parameter P_EXTRA"},
+        {"company that is not a number", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8", kAction,
+         Envelope(Replaced(kKeyHeader, ">0</EMPRESA>", ">abc</EMPRESA>"),
+                  "<GetInterfaceInstalledOnServer xmlns=\"Tessaline.HTTPRIO.Documentation\"/>"),
+         500, "EMPRESA is not an integer"},
+        {"company past the integer range", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8", kAction,
+         Envelope(Replaced(kKeyHeader, ">0</EMPRESA>", ">99999999999</EMPRESA>"),
+                  "<GetInterfaceInstalledOnServer xmlns=\"Tessaline.HTTPRIO.Documentation\"/>"),
+         500, "EMPRESA is not an integer"},
+        {"empty company", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8", kAction,
+         Envelope(Replaced(kKeyHeader, ">0</EMPRESA>", "></EMPRESA>"),
+                  "<GetInterfaceInstalledOnServer xmlns=\"Tessaline.HTTPRIO.Documentation\"/>"),
+         500, "EMPRESA is not an integer"},
     };
     httplib::Client c("127.0.0.1", peers->Integration->Port());
     for (const auto& k : cases) {
