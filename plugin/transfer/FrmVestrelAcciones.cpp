@@ -24,11 +24,12 @@
 #include <QFileInfo>
 #include <QToolButton>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -157,23 +158,54 @@ QString Texto(TDataSet* ds, const QString& campo) {
     return ds->FieldByName(campo)->AsString();
 }
 
-// The session's private folder for preview copies (mode 0700).
-QString CarpetaPrivada() {
-    static std::unique_ptr<QTemporaryDir> carpeta;
-    if (!carpeta || !carpeta->isValid())
-        carpeta = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vestrel-vista-XXXXXX"));
-    if (!carpeta->isValid()) return {};
-    ::chmod(QFile::encodeName(carpeta->path()).constData(), 0700);
-    return carpeta->path();
+// The session's private folder for preview copies, opened by descriptor:
+// no symbolic link is followed, and it must be a folder of ours with mode
+// 0700. The descriptor of a usable folder, or -1; a folder that is gone or
+// fails the checks is never touched again: a new one is made in its place.
+int AbrirCarpeta(const QByteArray& ruta) {
+    const int fd = ::open(ruta.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0700) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
-// Writes the bytes to a new file of the private folder: an old copy of the
-// same name is removed first, the file is created exclusively and no
-// symbolic link is followed.
+QByteArray& RutaCarpetaPrivada() {
+    static QByteArray ruta;
+    return ruta;
+}
+
+// The private folder's path, made (again) when needed; empty when none can be made.
+QString CarpetaPrivada() {
+    QByteArray& ruta = RutaCarpetaPrivada();
+    if (!ruta.isEmpty()) {
+        const int fd = AbrirCarpeta(ruta);
+        if (fd >= 0) {
+            ::close(fd);
+            return QFile::decodeName(ruta);
+        }
+    }
+    QByteArray plantilla = QFile::encodeName(QDir::tempPath() + QStringLiteral("/vestrel-vista-XXXXXX"));
+    if (!::mkdtemp(plantilla.data())) return {};
+    ruta = plantilla;
+    return QFile::decodeName(ruta);
+}
+
+// Writes the bytes to a new file of the private folder, created relative to
+// the folder's descriptor: an old copy of the same name is removed first,
+// the file is created exclusively and no symbolic link is followed.
 bool EscribirExclusivo(const QString& ruta, const QByteArray& bytes) {
-    const QByteArray nativo = QFile::encodeName(ruta);
-    if (::unlink(nativo.constData()) != 0 && errno != ENOENT) return false;
-    const int fd = ::open(nativo.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const QFileInfo info(ruta);
+    const int dir = AbrirCarpeta(QFile::encodeName(info.path()));
+    if (dir < 0) return false;
+    const QByteArray nombre = QFile::encodeName(info.fileName());
+    int fd = -1;
+    if (::unlinkat(dir, nombre.constData(), 0) == 0 || errno == ENOENT)
+        fd = ::openat(dir, nombre.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    ::close(dir);
     if (fd < 0) return false;
     qsizetype escrito = 0;
     while (escrito < bytes.size()) {
@@ -264,6 +296,9 @@ QString TFrmVestrel::RutaVistaPrevia(const QString& nombre) {
                                       nombre.lastIndexOf(QLatin1Char(':'))});
     const QString archivo = nombre.mid(corte + 1);
     if (archivo.isEmpty() || archivo == QLatin1String(".") || archivo == QLatin1String("..")) return {};
+    // NUL and the other control characters have no place in a file name.
+    for (QChar c : archivo)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return {};
     const QString carpeta = CarpetaPrivada();
     if (carpeta.isEmpty()) return {};
     return carpeta + QLatin1Char('/') + archivo;

@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -308,8 +309,11 @@ TEST_F(AccionesTest, PreviewPathsStayInThePrivateFolder) {
         {"informe.pdf", "informe.pdf"}, {"C:\\Docs\\x.pdf", "x.pdf"}, {"../../etc/passwd", "passwd"},
         {"dir/sub\\y.txt", "y.txt"},    {"a:b.doc", "b.doc"},          {"", ""},
         {".", ""},                      {"..", ""},                    {"c:\\docs\\..", ""},
-        {"carpeta/", ""},
+        {"carpeta/", ""},               {"a\tb.pdf", ""},             {"nueva\nlinea.pdf", ""},
+        {"del\x7f.pdf", ""},
     };
+    // A NUL inside the name.
+    EXPECT_EQ(TFrmVestrel::RutaVistaPrevia(QString("a") + QChar(0) + QString("b.pdf")), "");
     for (const Case& c : cases) {
         const QString ruta = TFrmVestrel::RutaVistaPrevia(c.nombre);
         if (QString(c.archivo).isEmpty()) {
@@ -1075,4 +1079,52 @@ TEST_F(AccionesTest, DocuWareSendThroughAFaultProxy) {
     sPeer->ExecSql("UPDATE GN_WEBSE SET WES_URLU = ? WHERE COD_EMPR = 1 AND TIP_SERV = 'M'", {sSoap->StoreUrl()});
     sPeer->ExecSql("UPDATE GN_WEBSE SET WES_URLU = ? WHERE COD_EMPR = 1 AND TIP_SERV = 'G'", {sSoap->ManagerUrl()});
     settings = saved;
+}
+
+// The private folder is opened by descriptor: one replaced by a link to
+// another folder is left alone (nothing written there, its mode unchanged)
+// and a new private folder takes its place; one that was removed is made again.
+TEST_F(AccionesTest, PreviewFolderReplacedOrRemovedIsMadeAgain) {
+    Cargar(2);
+    const QByteArray bytes = "%PDF-1.4 carpeta";
+    Guardar(1, 1, bytes);
+    Adjunto(form->VirtualStringTree, 1, TRecVestrel{"BI_EMPLE", "NMEMPLE", "E"},
+            Clave(1, 1, "BI_EMPLE", "contrato_1001.pdf", "D4A1B2C3-0001-4000-8000-000000000001"));
+    const QString ajena = sPeer->Root() + "/ajena";
+    ASSERT_TRUE(QDir().mkpath(ajena));
+    ASSERT_EQ(::chmod(QFile::encodeName(ajena).constData(), 0755), 0);
+
+    enum Cambio { Enlace, Borrada, Abierta };
+    for (Cambio cambio : {Enlace, Borrada, Abierta}) {
+        SCOPED_TRACE(cambio);
+        const QString carpeta = QFileInfo(TFrmVestrel::RutaVistaPrevia("x.pdf")).path();
+        if (cambio == Enlace) {
+            ASSERT_TRUE(QDir(carpeta).removeRecursively());
+            ASSERT_EQ(::symlink(QFile::encodeName(ajena).constData(), QFile::encodeName(carpeta).constData()), 0);
+        } else if (cambio == Borrada) {
+            ASSERT_TRUE(QDir(carpeta).removeRecursively());
+        } else {
+            ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 0755), 0);
+        }
+        r.Clear();
+        form->VistaPreviaFileClick(form->VistaPreviaFile);
+        ASSERT_EQ(r.Requests().size(), 1u) << Textos().join("|").toStdString();
+        const QString abierto = r.Requests()[0].target;
+        EXPECT_EQ(r.Requests()[0].kind, TDialogRequest::ShellOpen);
+        QFile copia(abierto);
+        ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copia.readAll(), bytes);
+        const QString nueva = QFileInfo(abierto).path();
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(nueva).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        if (cambio != Borrada) EXPECT_NE(nueva, carpeta);
+        if (cambio == Enlace) QFile::remove(carpeta);
+        if (cambio == Abierta) QDir(carpeta).removeRecursively();
+    }
+    EXPECT_TRUE(QDir(ajena).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(ajena).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
 }
