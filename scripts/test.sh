@@ -6,13 +6,24 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
+# A private runtime folder for Qt (mode 0700), so that nothing warns about it.
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+  XDG_RUNTIME_DIR="$(mktemp -d)"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 
 "$here/scripts/setup.sh" "$here/build"
 (cd "$here/build" && ctest --output-on-failure -j"$jobs" --timeout 300)
 
 if [[ "${VESTREL_SKIP_SANITIZE:-}" != 1 ]]; then
   "$here/scripts/setup.sh" "$here/build-asan" -DVESTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-  export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+  # The sanitizer build uses the default compiler (GCC): its AddressSanitizer
+  # runtime carries LeakSanitizer. Leaks are reported; what the suppressions
+  # file lists is outside our code, each entry with its reason.
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+  export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   (cd "$here/build-asan" && ctest --output-on-failure -j"$jobs" --timeout 600)
 fi

@@ -7,6 +7,9 @@
 #include "HostDialogLog.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 extern "C" __attribute__((visibility("default"))) int32_t VestrelHostDialog(const TVestrelHostDialog* r, int32_t* result) {
@@ -27,6 +30,13 @@ extern "C" __attribute__((visibility("default"))) int32_t VestrelHostDialog(cons
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A private runtime folder (mode 0700, as Qt requires) for the test and
+    // the peers it starts, removed when the test ends.
+    QTemporaryDir runtime(QDir::tempPath() + QStringLiteral("/vestrel-runtime-XXXXXX"));
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid()) {
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    }
 #ifdef VESTREL_DEFAULT_BIN_DIR
     if (qEnvironmentVariableIsEmpty("VESTREL_BIN_DIR")) qputenv("VESTREL_BIN_DIR", VESTREL_DEFAULT_BIN_DIR);
 #endif
