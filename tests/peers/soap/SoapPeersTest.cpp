@@ -49,6 +49,11 @@ TEST_F(SoapPeersCheck, RequestsAreCheckedStrictly) {
     ASSERT_TRUE(peers->Integration->Started());
     std::string swapped = kKeyHeader;
     swapped.replace(swapped.find("<EMPRESA"), 0, "<PID xmlns=\"Tessaline.MTOM.Documentation\">0</PID>");
+    // The well-formed request with another company text.
+    const auto company = [](const std::string& v) {
+        return Envelope(Replaced(kKeyHeader, ">0</EMPRESA>", ">" + v + "</EMPRESA>"),
+                        "<GetInterfaceInstalledOnServer xmlns=\"Tessaline.HTTPRIO.Documentation\"/>");
+    };
     const struct {
         const char* what;
         std::string path, type, action, body;
@@ -99,18 +104,12 @@ TEST_F(SoapPeersCheck, RequestsAreCheckedStrictly) {
          Envelope(kKeyHeader, "<GetInterfaceInstalledOnServer xmlns=\"Tessaline.HTTPRIO.Documentation\"><P_EXTRA>1</P_EXTRA>"
                               "</GetInterfaceInstalledOnServer>"),
          500, "Unknown body parameter P_EXTRA"},
-        {"company that is not a number", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8", kAction,
-         Envelope(Replaced(kKeyHeader, ">0</EMPRESA>", ">abc</EMPRESA>"),
-                  "<GetInterfaceInstalledOnServer xmlns=\"Tessaline.HTTPRIO.Documentation\"/>"),
-         500, "EMPRESA is not an integer"},
+        {"company that is not a number", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8", kAction, company("abc"), 500,
+         "EMPRESA is not an integer"},
         {"company past the integer range", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8", kAction,
-         Envelope(Replaced(kKeyHeader, ">0</EMPRESA>", ">99999999999</EMPRESA>"),
-                  "<GetInterfaceInstalledOnServer xmlns=\"Tessaline.HTTPRIO.Documentation\"/>"),
-         500, "EMPRESA is not an integer"},
-        {"empty company", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8", kAction,
-         Envelope(Replaced(kKeyHeader, ">0</EMPRESA>", "></EMPRESA>"),
-                  "<GetInterfaceInstalledOnServer xmlns=\"Tessaline.HTTPRIO.Documentation\"/>"),
-         500, "EMPRESA is not an integer"},
+         company("99999999999"), 500, "EMPRESA is not an integer"},
+        {"empty company", "/SHTTPRIOServiceManager.svc", "text/xml; charset=utf-8", kAction, company(""), 500,
+         "EMPRESA is not an integer"},
     };
     httplib::Client c("127.0.0.1", peers->Integration->Port());
     for (const auto& k : cases) {
