@@ -2,19 +2,11 @@
 
 #include "data/SClientDataSet.h"
 #include "data/SDataSource.h"
+#include "TransaccionArchivos.h"
 
 TDtmDocuWareData* DtmDocuWareData = nullptr;
 
 namespace {
-
-SClientDataSet* Nuevo(TComponent* owner, const QString& name, const QString& provider,
-                      std::initializer_list<std::pair<const char*, TFieldType>> params) {
-    auto* ds = new SClientDataSet(owner);
-    ds->Name = name;
-    ds->ProviderName = provider;
-    for (const auto& [n, t] : params) ds->Params.CreateParam(t, QString::fromLatin1(n));
-    return ds;
-}
 
 void Etiquetas(TDataSet* ds, std::initializer_list<std::pair<const char*, const char*>> labels) {
     for (const auto& [campo, texto] : labels)
@@ -25,11 +17,11 @@ void Etiquetas(TDataSet* ds, std::initializer_list<std::pair<const char*, const 
 
 TDtmDocuWareData::TDtmDocuWareData(TComponent* owner) : TDataModule(owner) {
     Name = QStringLiteral("DtmDocuWareData");
-    SClntDtStGnAsudk = Nuevo(this, QStringLiteral("SClntDtStGnAsudk"), QStringLiteral("SPrvdrGnAsudk"),
+    SClntDtStGnAsudk = NuevoDataSet(this, QStringLiteral("SClntDtStGnAsudk"), QStringLiteral("SPrvdrGnAsudk"),
                              {{"P_COD_EMPR", TFieldType::ftSmallint}, {"P_COD_USUA", TFieldType::ftString}});
-    SClntDtStGnTidtl = Nuevo(this, QStringLiteral("SClntDtStGnTidtl"), QStringLiteral("SPrvdrGnTidtl"),
+    SClntDtStGnTidtl = NuevoDataSet(this, QStringLiteral("SClntDtStGnTidtl"), QStringLiteral("SPrvdrGnTidtl"),
                              {{"P_COD_EMPR", TFieldType::ftInteger}, {"P_RMT_ASOC", TFieldType::ftInteger}});
-    SClntDtStGnDtdtl = Nuevo(this, QStringLiteral("SClntDtStGnDtdtl"), QStringLiteral("SPrvdrGnDtdtl"),
+    SClntDtStGnDtdtl = NuevoDataSet(this, QStringLiteral("SClntDtStGnDtdtl"), QStringLiteral("SPrvdrGnDtdtl"),
                              {{"P_COD_EMPR", TFieldType::ftSmallint}, {"P_RMT_ASOC", TFieldType::ftInteger}});
     DtsGnTidtl = new SDataSource(this);
     DtsGnTidtl->Name = QStringLiteral("DtsGnTidtl");
