@@ -1,4 +1,5 @@
 #include "FormaProcesos.h"
+#include "JustOne.h"
 
 #include <algorithm>
 
@@ -99,6 +100,9 @@ const QString TFrmFormaProcesos::kSinEmpresa = QStringLiteral("Usuario No tiene 
 TFrmFormaProcesos::TFrmFormaProcesos(TComponent* owner, QWidget* parent) : TFrmCliAncestro(owner, parent) {
     KeyPreview = true;
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    // First of all: a second instance ends here.
+    PBJustOne1 = new TPBJustOne(this);
+    PBJustOne1->Name = QStringLiteral("PBJustOne1");
     CrearComponentes();
     Application.Run([&] { GnProceFormCreate(this); });
 }

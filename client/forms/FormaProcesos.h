@@ -37,6 +37,7 @@ class SDataSource;
 class TKSDBQbe;
 class TKNotas;
 class TKsCmbCodigo;
+class TPBJustOne;
 
 // A panel with a caption and a background colour.
 class TKPanel : public QLabel {
@@ -86,6 +87,7 @@ public:
     bool Actualizar_Consecutivo(qint16 Empresa, qint16 Documento, const QDate& Fecha);
 
     // ---- components ---------------------------------------------------------
+    TPBJustOne* PBJustOne1 = nullptr;
     QMenuBar* MnMnuPrincipal = nullptr;
     QMenu* ExportarDatos1 = nullptr;
     QAction* Texto1 = nullptr;

@@ -43,6 +43,10 @@ int main(int argc, char** argv) {
 #ifdef VESTREL_DEFAULT_SOURCE_DIR
     if (qEnvironmentVariableIsEmpty("VESTREL_SOURCE_DIR")) qputenv("VESTREL_SOURCE_DIR", VESTREL_DEFAULT_SOURCE_DIR);
 #endif
+    // Each test process gets a configuration root of its own, so that test
+    // processes never meet as instances of one program on the same root.
+    QTemporaryDir root;
+    if (qEnvironmentVariableIsEmpty("VESTREL_ROOT") && root.isValid()) qputenv("VESTREL_ROOT", root.path().toUtf8());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,153 @@
+// The single-instance guard between real processes: the host program started
+// on the same configuration root as a running instance ends at once and the
+// running instance comes to the front; on another root it runs.
+#include "Application.h"
+#include "Forms.h"
+#include "JustOne.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString HostProgram() {
+    const QString d = qEnvironmentVariable("VESTREL_BIN_DIR");
+    return QDir(d.isEmpty() ? QCoreApplication::applicationDirPath() : d).filePath(QStringLiteral("vestrel_host"));
+}
+
+// Starts the host on `root`, to close itself after `quitAfterMs`.
+bool LaunchHost(QProcess& host, const QString& root, int quitAfterMs) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VESTREL_ROOT"), root);
+    env.insert(QStringLiteral("VESTREL_DIALOG_LOG"), root + QStringLiteral("/dialogs.jsonl"));
+    host.setProcessEnvironment(env);
+    host.start(HostProgram(), {QStringLiteral("--quit-after"), QString::number(quitAfterMs)});
+    return host.waitForStarted(10000);
+}
+
+// Runs the host on `root` to its end while this process keeps its event
+// loop turning.
+struct THostRun {
+    int exitCode = -1;
+    QString out;
+};
+THostRun RunHost(const QString& root, int quitAfterMs) {
+    QProcess host;
+    THostRun r;
+    if (!LaunchHost(host, root, quitAfterMs)) return r;
+    QElapsedTimer t;
+    t.start();
+    while (host.state() != QProcess::NotRunning && t.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        host.waitForFinished(20);
+    }
+    if (host.state() != QProcess::NotRunning) {
+        host.kill();
+        host.waitForFinished(5000);
+        return r;
+    }
+    r.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+    r.out = QString::fromUtf8(host.readAllStandardOutput());
+    return r;
+}
+
+// Starts the host on `root` and waits until its window is embedded.
+bool StartHost(QProcess& host, const QString& root, int quitAfterMs) {
+    if (!LaunchHost(host, root, quitAfterMs)) return false;
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains("EMBEDDED") && t.elapsed() < 30000 && host.state() == QProcess::Running) {
+        host.waitForReadyRead(100);
+        out += host.readAllStandardOutput();
+    }
+    return out.contains("EMBEDDED");
+}
+
+class TFrmPrincipal : public TForm {
+public:
+    using TForm::TForm;
+};
+
+TEST(JustOneTest, SecondHostOnTheSameRootEndsAndTheFirstComesToTheFront) {
+    QTemporaryDir root, otro;
+    ASSERT_TRUE(root.isValid() && otro.isValid());
+    const QByteArray oldRoot = qgetenv("VESTREL_ROOT");
+    const QString oldName = QCoreApplication::applicationName();
+    qputenv("VESTREL_ROOT", root.path().toUtf8());
+    // This process stands for a running host program: same program name,
+    // same root, its window minimised.
+    QCoreApplication::setApplicationName(QStringLiteral("vestrel_host"));
+    Application.Reset();
+    {
+        TFrmPrincipal main;
+        main.resize(300, 200);
+        main.showMinimized();
+        TPBJustOne guard(&main);
+        ASSERT_TRUE(guard.Listening());
+        {
+            // A later form of this same process is the same instance.
+            TPBJustOne same(&main);
+            EXPECT_FALSE(same.Listening());
+        }
+
+        const THostRun second = RunHost(root.path(), 20000);
+        EXPECT_EQ(second.exitCode, 0) << second.out.toStdString();
+        EXPECT_TRUE(second.out.contains(
+            QStringLiteral("vestrel_host is already running for this user; its window was brought to the front.")))
+            << second.out.toStdString();
+        EXPECT_FALSE(second.out.contains(QStringLiteral("LOADED"))) << second.out.toStdString();
+        EXPECT_EQ(guard.Activations(), 1);
+        EXPECT_FALSE(main.isMinimized());
+        EXPECT_TRUE(main.isVisible());
+
+        // On a root of its own the host is another program and runs.
+        const THostRun own = RunHost(otro.path(), 300);
+        EXPECT_EQ(own.exitCode, 0) << own.out.toStdString();
+        EXPECT_TRUE(own.out.contains(QStringLiteral("LOADED window"))) << own.out.toStdString();
+        EXPECT_EQ(guard.Activations(), 1);
+    }
+    // Once the first instance has gone, a new one runs.
+    const THostRun after = RunHost(root.path(), 300);
+    EXPECT_EQ(after.exitCode, 0) << after.out.toStdString();
+    EXPECT_TRUE(after.out.contains(QStringLiteral("LOADED window"))) << after.out.toStdString();
+
+    Application.Reset();
+    QCoreApplication::setApplicationName(oldName);
+    qputenv("VESTREL_ROOT", oldRoot);
+}
+
+// Two host programs on one root: the second ends, the first runs on to its
+// own end. A first one that was killed leaves its socket behind, and the next
+// host takes it over.
+TEST(JustOneTest, TwoHostsOnOneRootAndAKilledOne) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    {
+        QProcess first;
+        ASSERT_TRUE(StartHost(first, root.path(), 4000));
+        const THostRun second = RunHost(root.path(), 20000);
+        EXPECT_EQ(second.exitCode, 0) << second.out.toStdString();
+        EXPECT_TRUE(second.out.contains(QStringLiteral("already running"))) << second.out.toStdString();
+        EXPECT_EQ(first.state(), QProcess::Running);
+        ASSERT_TRUE(first.waitForFinished(30000));
+        EXPECT_EQ(first.exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(first.readAllStandardOutput()).contains(QStringLiteral("UNLOADED")));
+    }
+    {
+        QProcess killed;
+        ASSERT_TRUE(StartHost(killed, root.path(), 20000));
+        killed.kill();
+        ASSERT_TRUE(killed.waitForFinished(10000));
+    }
+    const THostRun next = RunHost(root.path(), 300);
+    EXPECT_EQ(next.exitCode, 0) << next.out.toStdString();
+    EXPECT_TRUE(next.out.contains(QStringLiteral("LOADED window"))) << next.out.toStdString();
+}
+
+}  // namespace
