@@ -20,10 +20,8 @@ fi
 if [[ "${VESTREL_SKIP_SANITIZE:-}" != 1 ]]; then
   "$here/scripts/setup.sh" "$here/build-asan" -DVESTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
   # The sanitizer build uses the default compiler (GCC): its AddressSanitizer
-  # runtime carries LeakSanitizer. Leaks are reported; what the suppressions
-  # file lists is outside our code, each entry with its reason.
+  # runtime carries LeakSanitizer, so leaks fail the run too.
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-  export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   (cd "$here/build-asan" && ctest --output-on-failure -j"$jobs" --timeout 600)
 fi
