@@ -3,7 +3,7 @@
 // a baseline against the measured work with the median of the per-pair
 // ratios, the process's memory net of what it held before, the fill of the
 // peer's SQLite file and the start of the application-server peer.
-#include "PeerDb.h"
+#include "peers/common/PeerDb.h"
 
 #include <QCoreApplication>
 #include <QDir>

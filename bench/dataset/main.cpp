@@ -3,9 +3,9 @@
 // on the peer's SQLite file; the two alternate, and the last lines are the
 // spread and the median of the per-pair ratios (provider time over QtSql's).
 //   bench_dataset [--rows N] [--pairs N]   (defaults 100000, 9)
-#include "DBClient.h"
-#include "DCOMConnection.h"
-#include "../common/Bench.h"
+#include "dataset/DBClient.h"
+#include "remote/DCOMConnection.h"
+#include "bench/common/Bench.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>

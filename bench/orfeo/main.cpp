@@ -6,16 +6,16 @@
 // clients alone. The two alternate; the ratio printed last is the median of
 // the per-pair ratios (wizard over clients).
 //   bench_orfeo [--files N] [--kib N] [--pairs N]     (defaults 200, 1024, 3)
-#include "Dialogs.h"
-#include "DtmOrfeoData.h"
-#include "DtmVestrel.h"
-#include "FrmTransaccionOrfeo.h"
-#include "HTTPRIOControllerLibrary.h"
-#include "MTOMClientLibrary.h"
+#include "core/Dialogs.h"
+#include "dms/DtmOrfeoData.h"
+#include "transfer/DtmVestrel.h"
+#include "dms/FrmTransaccionOrfeo.h"
+#include "services/HTTPRIOControllerLibrary.h"
+#include "services/MTOMClientLibrary.h"
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
 #include "forms/Session.h"
-#include "../common/Bench.h"
+#include "bench/common/Bench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,10 +8,10 @@
 //   soap_bench [--mib N] [--pairs N] [--peer-pairs N]   (defaults 100, 5, 2)
 //
 // The peers are looked up beside this program, curl on PATH.
-#include "HTTPRIOControllerLibrary.h"
-#include "MTOMClientLibrary.h"
-#include "Rio.h"
-#include "../common/Bench.h"
+#include "services/HTTPRIOControllerLibrary.h"
+#include "services/MTOMClientLibrary.h"
+#include "soap/Rio.h"
+#include "bench/common/Bench.h"
 
 #include <QCoreApplication>
 #include <QDir>

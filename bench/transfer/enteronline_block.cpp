@@ -5,15 +5,15 @@
 // store and EnterOnline clients alone. Alternating pairs; prints the median
 // of the per-pair ratios last.
 //   bench_enteronline_block [--files N] [--pairs N]
-#include "Dialogs.h"
-#include "DtmVestrel.h"
-#include "FrmVestrel.h"
-#include "HTTPRIOControllerLibrary.h"
-#include "MTOMClientLibrary.h"
-#include "RegistroDMS.h"
-#include "TransaccionArchivos.h"
+#include "core/Dialogs.h"
+#include "transfer/DtmVestrel.h"
+#include "transfer/FrmVestrel.h"
+#include "services/HTTPRIOControllerLibrary.h"
+#include "services/MTOMClientLibrary.h"
+#include "dms/RegistroDMS.h"
+#include "dms/TransaccionArchivos.h"
 #include "forms/Session.h"
-#include "../common/Bench.h"
+#include "bench/common/Bench.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,13 +7,13 @@
 // over walk time).
 //   bench_transfer [--files N] [--pairs N]   (defaults 10000, and 500,000 / N
 //   pairs between 5 and 101)
-#include "Dialogs.h"
-#include "DtmVestrel.h"
-#include "FrmVestrel.h"
+#include "core/Dialogs.h"
+#include "transfer/DtmVestrel.h"
+#include "transfer/FrmVestrel.h"
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
 #include "forms/Session.h"
-#include "../common/Bench.h"
+#include "bench/common/Bench.h"
 
 #include <QApplication>
 #include <QDir>

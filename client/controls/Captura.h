@@ -5,7 +5,7 @@
 // dataset, shows the rows in a coloured grid with an incremental search and a
 // query-by-example button, and on acceptance copies the chosen columns into
 // the target dataset's fields and into the button's Valores.
-#include "Forms.h"
+#include "core/Forms.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // files and employees. The notes button creates it for each use, calls one of
 // the entry operations and frees it. An alert note marked "Correo" is mailed
 // to its alternate user when it is saved.
-#include "Forms.h"
+#include "core/Forms.h"
 
 #include <QList>
 #include <functional>

@@ -1,14 +1,14 @@
 // The alert e-mail of the notes form: the mail settings of Textos.ini, the
 // sender's and the recipient's mailboxes, the message and its body.
-#include "FrmNotas.h"
+#include "controls/FrmNotas.h"
 
-#include "DB.h"
-#include "Dialogs.h"
-#include "FormatSettings.h"
-#include "IniFiles.h"
-#include "Kdbcmcod.h"
-#include "Paths.h"
-#include "Smtp.h"
+#include "dataset/DB.h"
+#include "core/Dialogs.h"
+#include "core/FormatSettings.h"
+#include "system/IniFiles.h"
+#include "controls/Kdbcmcod.h"
+#include "system/Paths.h"
+#include "smtp/Smtp.h"
 #include "data/SClientDataSet.h"
 
 #include <QRegularExpression>

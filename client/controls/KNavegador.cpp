@@ -1,9 +1,9 @@
-#include "KNavegador.h"
-#include "Application.h"
+#include "controls/KNavegador.h"
+#include "core/Application.h"
 #include "dataset/DB.h"
 #include "dataset/DBClient.h"
-#include "Dialogs.h"
-#include "Glyphs.h"
+#include "core/Dialogs.h"
+#include "resources/Glyphs.h"
 
 #include <QEnterEvent>
 #include <QEvent>

@@ -5,7 +5,7 @@
 // enabled from the dataset's state; delete asks for confirmation unless
 // ConfirmDelete is off. TKNavegador is the kit's navigator: Spanish hints and
 // the kit's glyphs.
-#include "Component.h"
+#include "core/Component.h"
 #include <QPixmap>
 #include <QStringList>
 #include <QToolButton>

@@ -1,9 +1,9 @@
-#include "KNotas.h"
+#include "controls/KNotas.h"
 
-#include "Application.h"
-#include "FormatSettings.h"
-#include "FrmNotas.h"
-#include "Glyphs.h"
+#include "core/Application.h"
+#include "core/FormatSettings.h"
+#include "controls/FrmNotas.h"
+#include "resources/Glyphs.h"
 
 #include <QIcon>
 

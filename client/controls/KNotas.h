@@ -10,8 +10,8 @@
 // that another handler has wrapped in the meantime stays in place but only
 // forwards to the handler it wrapped. The dataset must outlive the button or
 // be unassigned before it goes.
-#include "Component.h"
-#include "DB.h"
+#include "core/Component.h"
+#include "dataset/DB.h"
 
 #include <QPixmap>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "KPField.h"
+#include "controls/KPField.h"
 
-#include "Dialogs.h"
-#include "Forms.h"
-#include "Glyphs.h"
+#include "core/Dialogs.h"
+#include "core/Forms.h"
+#include "resources/Glyphs.h"
 #include "data/SClientDataSet.h"
 #include "remote/DCOMConnection.h"
 

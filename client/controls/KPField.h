@@ -9,8 +9,8 @@
 // Validation mode: Conectar_Eventos registers every button with Validate set
 // on the forms of the application; a value typed into the first target field
 // is then checked against the lookup query.
-#include "Component.h"
-#include "DB.h"
+#include "core/Component.h"
+#include "dataset/DB.h"
 
 #include <QString>
 #include <QStringList>

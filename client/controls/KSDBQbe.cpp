@@ -1,8 +1,8 @@
-#include "KSDBQbe.h"
+#include "controls/KSDBQbe.h"
 
-#include "Application.h"
-#include "Glyphs.h"
-#include "UGNDLG.h"
+#include "core/Application.h"
+#include "resources/Glyphs.h"
+#include "controls/UGNDLG.h"
 #include "dataset/DBClient.h"
 #include "dataset/DB.h"
 

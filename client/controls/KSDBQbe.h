@@ -5,8 +5,8 @@
 // further condition appended. A click lists the dataset's offered fields and
 // runs the query-by-example dialog, then reruns the base text with the
 // criteria the user typed.
-#include "Component.h"
-#include "KSDBQbeTexto.h"
+#include "core/Component.h"
+#include "controls/KSDBQbeTexto.h"
 
 #include <QPixmap>
 #include <QString>

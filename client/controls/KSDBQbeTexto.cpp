@@ -1,4 +1,4 @@
-#include "KSDBQbeTexto.h"
+#include "controls/KSDBQbeTexto.h"
 
 #include <QRegularExpression>
 #include <optional>

@@ -1,5 +1,5 @@
-#include "Kdbcmcod.h"
-#include "Application.h"
+#include "controls/Kdbcmcod.h"
+#include "core/Application.h"
 #include "dataset/DB.h"
 
 #include <QApplication>

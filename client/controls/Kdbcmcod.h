@@ -3,7 +3,7 @@
 // at the same index) is the value of a dataset field, and writes the code of
 // the item the user chooses back into the field. Showing a record never puts
 // the dataset into edit state; only the user's choice does.
-#include "Component.h"
+#include "core/Component.h"
 #include <QComboBox>
 #include <QStringList>
 #include <functional>

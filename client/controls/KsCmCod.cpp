@@ -1,4 +1,4 @@
-#include "KsCmCod.h"
+#include "controls/KsCmCod.h"
 
 TKsCmbCodigo::TKsCmbCodigo(TComponent* owner, QWidget* parent) : QComboBox(parent), TComponent(owner) {
     if (parent) SetOwnerDeletes(false);

@@ -1,7 +1,7 @@
 #pragma once
 // A combo box whose items stand for codes: line i of Codigos is the code of
 // line i of the items. The owner fills both lists and keeps them in step.
-#include "Component.h"
+#include "core/Component.h"
 #include <QComboBox>
 #include <QStringList>
 

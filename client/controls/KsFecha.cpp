@@ -1,8 +1,8 @@
-#include "KsFecha.h"
+#include "controls/KsFecha.h"
 
-#include "FormatSettings.h"
-#include "Glyphs.h"
-#include "UDateInfo.h"
+#include "core/FormatSettings.h"
+#include "resources/Glyphs.h"
+#include "controls/UDateInfo.h"
 
 #include <QIcon>
 #include <memory>

@@ -3,8 +3,8 @@
 // the chosen date back as short-date text, in Fecha and, when the button is
 // linked to a dataset field, in that field. The form's OnClick runs last.
 // A cancelled pick leaves "Unknown" in Fecha and the field untouched.
-#include "Component.h"
-#include "DB.h"
+#include "core/Component.h"
+#include "dataset/DB.h"
 
 #include <QString>
 #include <QToolButton>

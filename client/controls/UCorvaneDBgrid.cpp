@@ -1,7 +1,7 @@
-#include "UCorvaneDBgrid.h"
+#include "controls/UCorvaneDBgrid.h"
 
-#include "Application.h"
-#include "Dialogs.h"
+#include "core/Application.h"
+#include "core/Dialogs.h"
 #include "forms/SiblingLibs.h"
 
 #include <QHeaderView>

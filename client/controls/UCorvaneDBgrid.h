@@ -4,8 +4,8 @@
 // reserved column colours alone. Link columns: a right click on such a
 // column's title opens a web page or starts a program for the current
 // record, passing a filter condition built from the record's value.
-#include "DBCtrls.h"
-#include "KitColors.h"
+#include "dataset/DBCtrls.h"
+#include "controls/KitColors.h"
 
 #include <QColor>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "UDateInfo.h"
+#include "controls/UDateInfo.h"
 
-#include "Dialogs.h"
-#include "FormatSettings.h"
+#include "core/Dialogs.h"
+#include "core/FormatSettings.h"
 
 #include <QCalendarWidget>
 #include <QFont>

@@ -3,8 +3,8 @@
 // rounded corners, a month calendar in the suite's colours, an accept button
 // and a close button. GetDate shows it modally and answers the chosen date as
 // short-date text, or "Unknown" when it was closed any other way.
-#include "Forms.h"
-#include "KitColors.h"
+#include "core/Forms.h"
+#include "controls/KitColors.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
-#include "UGNDLG.h"
+#include "controls/UGNDLG.h"
 
-#include "Dialogs.h"
-#include "FormatSettings.h"
-#include "IniFiles.h"
-#include "KsCmCod.h"
-#include "KsFecha.h"
-#include "Paths.h"
-#include "UDateInfo.h"
-#include "UGNDLGTexto.h"
+#include "core/Dialogs.h"
+#include "core/FormatSettings.h"
+#include "system/IniFiles.h"
+#include "controls/KsCmCod.h"
+#include "controls/KsFecha.h"
+#include "system/Paths.h"
+#include "controls/UDateInfo.h"
+#include "controls/UGNDLGTexto.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,8 +8,8 @@
 // saved queries of the calling form are listed beside the grid: saved, loaded,
 // stepped through, renamed and deleted as ini files (*.kqb) in a folder named
 // after the form's class.
-#include "Forms.h"
-#include "KSDBQbeTexto.h"
+#include "core/Forms.h"
+#include "controls/KSDBQbeTexto.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "UGNDLGTexto.h"
+#include "controls/UGNDLGTexto.h"
 
-#include "IniFiles.h"
+#include "system/IniFiles.h"
 
 #include <QRegularExpression>
 #include <QSet>

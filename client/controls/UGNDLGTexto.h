@@ -3,7 +3,7 @@
 // the grid and the sort list, the check of typed expressions, and the reading
 // and writing of saved queries. Kept apart from the form so it can be driven
 // without widgets (tests, fuzzing).
-#include "KSDBQbeTexto.h"
+#include "controls/KSDBQbeTexto.h"
 
 #include <QChar>
 #include <QString>

@@ -1,5 +1,5 @@
 #include "data/SClientDataSet.h"
-#include "ReconcileError.h"
+#include "dataset/ReconcileError.h"
 #include <memory>
 
 SClientDataSet::SClientDataSet(TComponent* owner) : TClientDataSet(owner) {

@@ -2,7 +2,7 @@
 // The suite's client dataset: applies every post and delete to the server at
 // once (AutoApply), keeps a SQL line list equal to the command text, and
 // carries the suite's two reconcile handlers.
-#include "DBClient.h"
+#include "dataset/DBClient.h"
 #include "data/StringList.h"
 
 class SClientDataSet : public TClientDataSet {

@@ -1,6 +1,6 @@
 #include "data/SDCOMConnection.h"
-#include "ClassRegistry.h"
-#include "Exceptions.h"
+#include "system/ClassRegistry.h"
+#include "core/Exceptions.h"
 
 SDCOMConnection::SDCOMConnection(TComponent* owner, QString name) : TDCOMConnection(owner, std::move(name)) {}
 

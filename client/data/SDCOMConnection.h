@@ -2,9 +2,9 @@
 // The suite's connection to the application server: the DCOM identity of
 // the platform connection plus the bridged (.NET) server's identity, with
 // class-registry look-ups, and a readable message when connecting fails.
-#include "DCOMConnection.h"
-#include "Exceptions.h"
-#include "Guids.h"
+#include "remote/DCOMConnection.h"
+#include "core/Exceptions.h"
+#include "system/Guids.h"
 
 class SDCOMConnection : public TDCOMConnection {
 public:

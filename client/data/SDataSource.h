@@ -1,6 +1,6 @@
 #pragma once
 // The suite's data source: the platform's, with a navigator reference.
-#include "DB.h"
+#include "dataset/DB.h"
 
 class TDBNavigator;
 

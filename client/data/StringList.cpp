@@ -1,4 +1,4 @@
-#include "StringList.h"
+#include "data/StringList.h"
 
 const QString TStringList::LineBreak = QStringLiteral("\r\n");
 

@@ -1,4 +1,4 @@
-#include "FrmInfoP50.h"
+#include "dialogs/FrmInfoP50.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>

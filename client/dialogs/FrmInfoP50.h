@@ -9,7 +9,7 @@
 // times are kept as values and formatted into their labels only when the
 // window repaints (at most every kIntervaloPintadoMs, and at the end), and
 // times are taken from a monotonic clock.
-#include "Forms.h"
+#include "core/Forms.h"
 
 #include <QString>
 #include <QWidget>

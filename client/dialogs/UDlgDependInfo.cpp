@@ -1,11 +1,11 @@
-#include "UDlgDependInfo.h"
+#include "dialogs/UDlgDependInfo.h"
 
-#include "DBClient.h"
-#include "DBCtrls.h"
-#include "FormatSettings.h"
-#include "Library.h"
-#include "SystemExceptions.h"
-#include "VersionBlock.h"
+#include "dataset/DBClient.h"
+#include "dataset/DBCtrls.h"
+#include "core/FormatSettings.h"
+#include "core/Library.h"
+#include "system/SystemExceptions.h"
+#include "system/VersionBlock.h"
 
 #include <QDir>
 #include <QFileInfo>

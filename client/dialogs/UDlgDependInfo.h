@@ -2,7 +2,7 @@
 // The linked-libraries dialog: for the suite's run-time packages, the folder
 // each is taken from, its file version and its file date. Versions are read
 // from the files themselves (their version block); no package is loaded.
-#include "Forms.h"
+#include "core/Forms.h"
 
 #include <QStringList>
 

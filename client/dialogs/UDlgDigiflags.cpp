@@ -1,6 +1,6 @@
-#include "UDlgDigiflags.h"
+#include "dialogs/UDlgDigiflags.h"
 
-#include "DBCtrls.h"
+#include "dataset/DBCtrls.h"
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
 #include "data/SDataSource.h"

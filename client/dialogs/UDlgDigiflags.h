@@ -2,7 +2,7 @@
 // The digiflags list: the program's configuration flags that apply to the
 // current company (Application.Tag) and its country, with their
 // descriptions and values.
-#include "Forms.h"
+#include "core/Forms.h"
 
 #include <QStringList>
 #include <memory>

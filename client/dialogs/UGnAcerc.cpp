@@ -1,7 +1,7 @@
-#include "UGnAcerc.h"
+#include "dialogs/UGnAcerc.h"
 
-#include "Dialogs.h"
-#include "FormatSettings.h"
+#include "core/Dialogs.h"
+#include "core/FormatSettings.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,7 +1,7 @@
 #pragma once
 // The about box: program title and file, client and server versions and
 // dates, and this machine's memory and free disk space.
-#include "Forms.h"
+#include "core/Forms.h"
 
 class QLabel;
 class QPushButton;

@@ -1,5 +1,5 @@
-#include "CliAncestro.h"
-#include "Dialogs.h"
+#include "forms/CliAncestro.h"
+#include "core/Dialogs.h"
 #include "dataset/DBClient.h"
 #include "language/KLngDefi.h"
 #include "language/KWsQuilm.h"

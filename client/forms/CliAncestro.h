@@ -3,8 +3,8 @@
 // descendants (remote calls, variant arrays, layout, enabling, page tabs, an
 // option dialog, the export-detail list) and the language start. Also the
 // process-wide list of application-global components.
-#include "Forms.h"
-#include "Variant.h"
+#include "core/Forms.h"
+#include "core/Variant.h"
 
 #include <QColor>
 #include <QStringList>

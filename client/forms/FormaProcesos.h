@@ -7,8 +7,8 @@
 // language. It also serves the company change, close, help, export, the
 // error hand-off to the error library, status hints, the modal guard and the
 // host's size limits.
-#include "CliAncestro.h"
-#include "FormaProcesosReglas.h"
+#include "forms/CliAncestro.h"
+#include "forms/FormaProcesosReglas.h"
 
 #include <QLabel>
 #include <QString>

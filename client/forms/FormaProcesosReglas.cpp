@@ -1,7 +1,7 @@
-#include "FormaProcesosReglas.h"
+#include "forms/FormaProcesosReglas.h"
 
-#include "IniFiles.h"
-#include "Paths.h"
+#include "system/IniFiles.h"
+#include "system/Paths.h"
 
 #include <QFileInfo>
 

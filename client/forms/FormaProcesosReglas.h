@@ -3,7 +3,7 @@
 // the enabling of the accept and query buttons, the status line text and the
 // engine colour, the help look-up in help.ini, the kind letter of an error
 // handed to the error library, and the nesting count of modal dialogs.
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 #include <QColor>
 #include <QString>
 #include <optional>

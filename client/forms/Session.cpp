@@ -1,4 +1,4 @@
-#include "Session.h"
+#include "forms/Session.h"
 
 QString gStProtocolo;
 QString gStLoginValor1;

@@ -1,6 +1,6 @@
-#include "SiblingLibs.h"
-#include "Library.h"
-#include "ZluAbi.h"
+#include "forms/SiblingLibs.h"
+#include "core/Library.h"
+#include "forms/ZluAbi.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 //   "ZluError.dll": loaded by the first error shown and kept for the process;
 //   "ZluNota.dll": loaded for each print and freed afterwards.
 // An entry point a loaded library lacks is not called.
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 #include <QString>
 
 // The value the suite's menu left for the program. `loaded` tells whether the

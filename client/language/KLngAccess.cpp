@@ -1,5 +1,5 @@
-#include "KLngAccess.h"
-#include "Forms.h"
+#include "language/KLngAccess.h"
+#include "core/Forms.h"
 #include "controls/KNavegador.h"
 #include "controls/KSDBQbe.h"
 #include "controls/Kdbcmcod.h"

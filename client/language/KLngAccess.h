@@ -5,7 +5,7 @@
 // publishes one either as a Qt property of that name or by being one of the
 // widget kinds that carry it (buttons, labels, group boxes, actions, combo
 // and list boxes).
-#include "KLngDefi.h"
+#include "language/KLngDefi.h"
 #include <functional>
 
 class TDataSet;

@@ -1,6 +1,6 @@
-#include "KLngDefi.h"
-#include "KLngAccess.h"
-#include "Forms.h"
+#include "language/KLngDefi.h"
+#include "language/KLngAccess.h"
+#include "core/Forms.h"
 
 
 // ---- TKLanguage -------------------------------------------------------------

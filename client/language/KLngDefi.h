@@ -11,8 +11,8 @@
 // rules only; values are trimmed the same way. The text is read leniently
 // (comments, trailing commas, single quotes, unquoted names, a byte-order
 // mark); a number or Boolean stands for its text.
-#include "Component.h"
-#include "LenientJson.h"
+#include "core/Component.h"
+#include "language/LenientJson.h"
 #include <QHash>
 #include <QJsonObject>
 #include <QString>

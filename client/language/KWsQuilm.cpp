@@ -1,9 +1,9 @@
-#include "KWsQuilm.h"
+#include "language/KWsQuilm.h"
 
-#include "Exceptions.h"
-#include "SoapErrors.h"
-#include "SoapText.h"
-#include "Variant.h"
+#include "core/Exceptions.h"
+#include "soap/SoapErrors.h"
+#include "soap/SoapText.h"
+#include "core/Variant.h"
 
 #include <QDateTime>
 

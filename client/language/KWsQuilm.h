@@ -8,7 +8,7 @@
 // and, on result 0, take element 0 of out (unassigned when the service had
 // no dictionary) as the dictionary text. No operation raises: a failure is
 // result 1 with the error's message.
-#include "Rio.h"
+#include "soap/Rio.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "LenientJson.h"
+#include "language/LenientJson.h"
 
 namespace LenientJson {
 

@@ -1,11 +1,11 @@
-#include "AppServerCore.h"
+#include "peers/appserver/AppServerCore.h"
 
-#include "Exceptions.h"
-#include "PacketJson.h"
-#include "PacketWriter.h"
-#include "SqlText.h"
-#include "Variant.h"
-#include "VariantJson.h"
+#include "core/Exceptions.h"
+#include "remote/PacketJson.h"
+#include "peers/appserver/PacketWriter.h"
+#include "peers/appserver/SqlText.h"
+#include "core/Variant.h"
+#include "remote/VariantJson.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

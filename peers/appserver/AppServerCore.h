@@ -2,9 +2,9 @@
 // The application server's behaviour, independent of the HTTP transport:
 // late-bound methods, providers, and the test hooks (call recording, scripted
 // login answers, scripted failures).
-#include "DataPacket.h"
-#include "Providers.h"
-#include "Sqlite.h"
+#include "remote/DataPacket.h"
+#include "peers/appserver/Providers.h"
+#include "peers/appserver/Sqlite.h"
 
 #include <QHash>
 #include <chrono>

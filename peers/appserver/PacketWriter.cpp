@@ -1,4 +1,4 @@
-#include "PacketWriter.h"
+#include "peers/appserver/PacketWriter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -8,8 +8,8 @@
 //   TIME ftTime, DATETIME/TIMESTAMP ftDateTime, TEXT/CLOB ftMemo, NTEXT/NCLOB
 //   ftWideMemo, BLOB ftBlob, BOOLEAN ftBoolean.
 // Columns without a declared type (expressions) take the kind of their values.
-#include "DataPacket.h"
-#include "Sqlite.h"
+#include "remote/DataPacket.h"
+#include "peers/appserver/Sqlite.h"
 
 #include <QByteArray>
 #include <QStringList>

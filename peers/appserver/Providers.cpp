@@ -1,4 +1,4 @@
-#include "Providers.h"
+#include "peers/appserver/Providers.h"
 
 namespace {
 

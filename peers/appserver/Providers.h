@@ -11,7 +11,7 @@
 //   keyFields           the columns that locate a row (empty = the table's primary key)
 //   acceptsCommandText  the client's command text replaces `sql` (still one read-only SELECT)
 //   readOnly            ApplyUpdates is refused
-#include "DataPacket.h"
+#include "remote/DataPacket.h"
 
 #include <QString>
 #include <QStringList>

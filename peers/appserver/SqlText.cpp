@@ -1,4 +1,4 @@
-#include "SqlText.h"
+#include "peers/appserver/SqlText.h"
 
 namespace {
 

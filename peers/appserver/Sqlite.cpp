@@ -1,7 +1,7 @@
-#include "Sqlite.h"
+#include "peers/appserver/Sqlite.h"
 
-#include "SqlText.h"
-#include "Variant.h"
+#include "peers/appserver/SqlText.h"
+#include "core/Variant.h"
 
 #include <QDate>
 #include <QDateTime>

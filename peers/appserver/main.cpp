@@ -16,10 +16,10 @@
 // Every route but /identity and the test hooks needs the session token that
 // ProgramLogin handed out (header X-Vestrel-Session); see AppServerCore.h.
 // Nothing of the arguments or tokens is printed: with --verbose only method names are.
-#include "Machine.h"
-#include "AppServerCore.h"
-#include "ClassRegistry.h"
-#include "PeerDb.h"
+#include "system/Machine.h"
+#include "peers/appserver/AppServerCore.h"
+#include "system/ClassRegistry.h"
+#include "peers/common/PeerDb.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "PeerDb.h"
+#include "peers/common/PeerDb.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>

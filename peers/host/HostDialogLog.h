@@ -7,7 +7,7 @@
 // line {"kind", "caption", "text", "formClass"}. Without the variable the
 // request is left to the library. Header-only: the host program and the
 // tests each export it as their dialog hook.
-#include "HostDialogHook.h"
+#include "core/HostDialogHook.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -7,8 +7,8 @@
 // Session values: demo defaults, then an ini file (--config, section
 // [Sesion]), then the command line (--protocolo, --login1, --servidor,
 // --usuario, --login2, --sesion, --filtro, --version).
-#include "HostDialogLog.h"
-#include "VestrelExports.h"
+#include "peers/host/HostDialogLog.h"
+#include "entry/VestrelExports.h"
 
 #include <QApplication>
 #include <memory>

@@ -4,9 +4,9 @@
 // first offered to the host program's dialog hook, as every dialog of the
 // libraries the host loads is; without an answer from the host it is shown
 // here, when the process has a window system.
-#include "StandIn.h"
+#include "peers/siblings/StandIn.h"
 
-#include "HostDialogHook.h"
+#include "core/HostDialogHook.h"
 
 #include <QApplication>
 #include <QMessageBox>

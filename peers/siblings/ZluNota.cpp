@@ -1,5 +1,5 @@
 // Stand-in for the suite's notes library: records each print request.
-#include "StandIn.h"
+#include "peers/siblings/StandIn.h"
 
 extern "C" ZLU_EXPORT void PImprimirNota(uintptr_t appWindow, const ZluChar* remoteServer, const ZluChar* user,
                                          const ZluChar* formName, const ZluChar* fieldName, const ZluChar* topic,

@@ -1,7 +1,7 @@
 // Stand-in for the suite's parameter library: the value the menu leaves for
 // a program, kept in <root>/ZluParams.value so a test or the menu stand-in
 // can preset it.
-#include "StandIn.h"
+#include "peers/siblings/StandIn.h"
 
 #include <fstream>
 #include <sstream>

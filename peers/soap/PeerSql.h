@@ -10,7 +10,7 @@
 #include <QVariant>
 #include <stdexcept>
 
-#include "PeerDb.h"
+#include "peers/common/PeerDb.h"
 
 namespace SoapPeer {
 

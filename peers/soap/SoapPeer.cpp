@@ -1,4 +1,4 @@
-#include "SoapPeer.h"
+#include "peers/soap/SoapPeer.h"
 
 #include <QRegularExpression>
 

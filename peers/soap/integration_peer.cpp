@@ -14,8 +14,8 @@
 // free port). The installed system answered by GetInterfaceInstalledOnServer
 // is --dms (default 2, DocuWare); a test changes it with
 // /admin/script?op=GetInterfaceInstalledOnServer&mode=code&code=N.
-#include "PeerSql.h"
-#include "SoapPeer.h"
+#include "peers/soap/PeerSql.h"
+#include "peers/soap/SoapPeer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -21,8 +21,8 @@
 //   their forms without a key are refused, as is a nil P_KEY_FILE;
 // - the settings operations keep the service's settings in the process:
 //   items must be created before the connection or the impersonation is set.
-#include "PeerSql.h"
-#include "SoapPeer.h"
+#include "peers/soap/PeerSql.h"
+#include "peers/soap/SoapPeer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -8,7 +8,7 @@
 // the dictionary; /admin/script?op=GetEspecificactionByLenguage&mode=code&code=3
 // makes it answer ExitCode 3 without one. Diccionario and Translate answer
 // their pDataIN items back in pDataOUT with result 0.
-#include "SoapPeer.h"
+#include "peers/soap/SoapPeer.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,8 +3,8 @@
 // object carries what the module's code asks of "the application": title,
 // current company in Tag, main form, the quit request, the error hand-off
 // and the hint display, and it owns the module's forms and data modules.
-#include "Component.h"
-#include "Exceptions.h"
+#include "core/Component.h"
+#include "core/Exceptions.h"
 #include <QString>
 #include <exception>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "Component.h"
+#include "core/Component.h"
 #include <algorithm>
 
 TComponent::TComponent(TComponent* owner, QString name) : Name(std::move(name)) {

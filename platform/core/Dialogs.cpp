@@ -1,9 +1,9 @@
-#include "Dialogs.h"
-#include "HostDialogHook.h"
+#include "core/Dialogs.h"
+#include "core/HostDialogHook.h"
 
 #include <algorithm>
-#include "Application.h"
-#include "Forms.h"
+#include "core/Application.h"
+#include "core/Forms.h"
 
 #include <QApplication>
 #include <QDesktopServices>

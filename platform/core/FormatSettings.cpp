@@ -1,5 +1,5 @@
-#include "FormatSettings.h"
-#include "Exceptions.h"
+#include "core/FormatSettings.h"
+#include "core/Exceptions.h"
 
 #include <charconv>
 #include <cmath>

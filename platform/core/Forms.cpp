@@ -1,6 +1,6 @@
-#include "Forms.h"
+#include "core/Forms.h"
 #include <QApplication>
-#include "Dialogs.h"
+#include "core/Dialogs.h"
 
 #include <QEventLoop>
 #include <algorithm>

@@ -5,8 +5,8 @@
 // to the application object unless another owner is given. The first form
 // created becomes Application.MainForm; closing the main form asks the
 // application to end.
-#include "Application.h"
-#include "Component.h"
+#include "core/Application.h"
+#include "core/Component.h"
 #include <QCloseEvent>
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "XMLDoc.h"
+#include "core/XMLDoc.h"
 
 #include <QXmlStreamReader>
 

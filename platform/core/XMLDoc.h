@@ -4,8 +4,8 @@
 // so the parser takes no document type declaration and expands no entity
 // but the five predefined ones and character references; anything else, and
 // any malformed text, raises EDOMParseError with the parser's message.
-#include "Component.h"
-#include "Exceptions.h"
+#include "core/Component.h"
+#include "core/Exceptions.h"
 
 #include <QString>
 #include <QStringList>

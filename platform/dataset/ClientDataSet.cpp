@@ -1,7 +1,7 @@
 // The client dataset: provider reads, change log, delta and reconcile.
-#include "DBClient.h"
+#include "dataset/DBClient.h"
 #ifdef VESTREL_HAVE_REMOTE
-#include "DCOMConnection.h"
+#include "remote/DCOMConnection.h"
 #endif
 #include <algorithm>
 

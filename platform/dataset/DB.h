@@ -7,9 +7,9 @@
 // columns first, calculated and lookup values cached after them); field
 // objects exist once per column, never per row. An invalid QVariant or a
 // TVarNull in a slot is a null value; fields hand out Null() for it.
-#include "Component.h"
-#include "Exceptions.h"
-#include "Variant.h"
+#include "core/Component.h"
+#include "core/Exceptions.h"
+#include "core/Variant.h"
 #include "remote/DataPacket.h"
 #include <QDateTime>
 #include <QString>

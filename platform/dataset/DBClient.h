@@ -3,7 +3,7 @@
 // server (or built in memory), a change log of what was posted and deleted,
 // the delta sent back by ApplyUpdates, and the reconcile handling of the
 // rows the server rejects.
-#include "DB.h"
+#include "dataset/DB.h"
 #include "remote/RemoteServer.h"
 #include <map>
 

@@ -1,6 +1,6 @@
 // Data-aware controls.
-#include "DBCtrls.h"
-#include "Application.h"
+#include "dataset/DBCtrls.h"
+#include "core/Application.h"
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>

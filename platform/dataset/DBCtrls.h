@@ -2,7 +2,7 @@
 // Data-aware controls on Qt widgets: each shows one field of its data
 // source's dataset and hands what the user types back through a field data
 // link; the grid shows the dataset through a table model.
-#include "DB.h"
+#include "dataset/DB.h"
 #include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QColor>

@@ -1,6 +1,6 @@
 // The dataset: record storage, cursor, states, editing, calculated fields,
 // searching and ordering, and the notification of data sources.
-#include "DB.h"
+#include "dataset/DB.h"
 #include <algorithm>
 
 namespace {

@@ -1,6 +1,6 @@
 // Data sources and data links: how controls learn of a dataset's changes
 // and hand typed values back to it.
-#include "DB.h"
+#include "dataset/DB.h"
 #include <algorithm>
 
 TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}

@@ -1,7 +1,7 @@
 // Fields: conversions between the stored slot of a record and the field's
 // own forms, text, validation and change notification.
-#include "DB.h"
-#include "FormatSettings.h"
+#include "dataset/DB.h"
+#include "core/FormatSettings.h"
 #include <QDate>
 #include <QTime>
 #include <cmath>

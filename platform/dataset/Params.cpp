@@ -1,7 +1,7 @@
 // Parameters of a provider's statement: named, typed, read from the
 // statement's text in order of appearance.
-#include "DB.h"
-#include "FormatSettings.h"
+#include "dataset/DB.h"
+#include "core/FormatSettings.h"
 
 void TParam::SetValue(const QVariant& v) {
     FValue = VarIsClear(v) ? QVariant() : v;

@@ -1,6 +1,6 @@
 // The reconcile-error dialog, shown through the dialog service.
-#include "ReconcileError.h"
-#include "Dialogs.h"
+#include "dataset/ReconcileError.h"
+#include "core/Dialogs.h"
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #pragma once
 // The reconcile-error form: the refused row's update kind, the server's
 // message, the row's values, and the action the user chooses.
-#include "DBClient.h"
-#include "Forms.h"
+#include "dataset/DBClient.h"
+#include "core/Forms.h"
 
 class QButtonGroup;
 

@@ -1,7 +1,7 @@
 // The client dataset's XML data packet: METADATA with one FIELD per data
 // column, ROWDATA with one ROW per record (null values are left out; memo
 // and blob values are base64; dates yyyymmdd, times hh:nn:sszzz).
-#include "DBClient.h"
+#include "dataset/DBClient.h"
 #include <QFile>
 #include <memory>
 #include <QXmlStreamReader>

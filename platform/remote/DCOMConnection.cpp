@@ -1,9 +1,9 @@
-#include "DCOMConnection.h"
-#include "Machine.h"
+#include "remote/DCOMConnection.h"
+#include "system/Machine.h"
 
-#include "ClassRegistry.h"
-#include "Exceptions.h"
-#include "RemoteAppServer.h"
+#include "system/ClassRegistry.h"
+#include "core/Exceptions.h"
+#include "remote/RemoteAppServer.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // class registry for the endpoint that serves the class), checks that the
 // server there serves that class, and offers its late-bound methods and
 // providers through AppServer().
-#include "Component.h"
-#include "Guids.h"
-#include "HttpClient.h"
-#include "RemoteServer.h"
+#include "core/Component.h"
+#include "system/Guids.h"
+#include "remote/HttpClient.h"
+#include "remote/RemoteServer.h"
 
 #include <QString>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "DataPacket.h"
+#include "remote/DataPacket.h"
 
 namespace {
 struct TypeName {

@@ -1,6 +1,6 @@
-#include "HttpClient.h"
+#include "remote/HttpClient.h"
 
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <curl/curl.h>
 #include <memory>

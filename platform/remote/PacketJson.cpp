@@ -1,8 +1,8 @@
-#include "PacketJson.h"
+#include "remote/PacketJson.h"
 
-#include "Exceptions.h"
-#include "Variant.h"
-#include "VariantJson.h"
+#include "core/Exceptions.h"
+#include "core/Variant.h"
+#include "remote/VariantJson.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -8,7 +8,7 @@
 // field's type (strings, numbers, true/false, dates as "yyyy-MM-dd", times as
 // "HH:mm:ss.zzz", date-times as "yyyy-MM-ddTHH:mm:ss.zzz", blobs in base64),
 // or a tagged variant (see VariantJson.h) for anything else.
-#include "DataPacket.h"
+#include "remote/DataPacket.h"
 
 #include <QByteArray>
 #include <QJsonArray>

@@ -1,9 +1,9 @@
-#include "RemoteAppServer.h"
+#include "remote/RemoteAppServer.h"
 
-#include "Exceptions.h"
-#include "PacketJson.h"
-#include "SystemExceptions.h"
-#include "VariantJson.h"
+#include "core/Exceptions.h"
+#include "remote/PacketJson.h"
+#include "system/SystemExceptions.h"
+#include "remote/VariantJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

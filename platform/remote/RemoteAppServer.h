@@ -14,8 +14,8 @@
 // and every later request to that address carries it in the header
 // X-Vestrel-Session. The token is never written anywhere: not in the
 // arguments handed back, not in an error text.
-#include "HttpClient.h"
-#include "RemoteServer.h"
+#include "remote/HttpClient.h"
+#include "remote/RemoteServer.h"
 
 #include <QJsonObject>
 #include <QStringList>

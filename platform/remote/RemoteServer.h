@@ -1,7 +1,7 @@
 #pragma once
 // The application server as the client sees it: late-bound methods called by
 // name with every argument by reference, and named providers.
-#include "DataPacket.h"
+#include "remote/DataPacket.h"
 #include <QString>
 #include <QVariant>
 #include <QVariantList>

@@ -1,7 +1,7 @@
-#include "VariantJson.h"
+#include "remote/VariantJson.h"
 
-#include "Exceptions.h"
-#include "Variant.h"
+#include "core/Exceptions.h"
+#include "core/Variant.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -9,7 +9,7 @@
 //   VESTREL_SMTP_CONNECT_TIMEOUT_MS  connection time-out (default 15000)
 //   VESTREL_SMTP_TIMEOUT_MS          whole-send time-out (default 120000)
 //   VESTREL_SMTP_CA_FILE             a PEM file of further trusted CAs (default none)
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "Base64.h"
+#include "soap/Base64.h"
 
 #include <cstring>
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))

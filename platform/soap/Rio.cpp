@@ -1,6 +1,6 @@
-#include "Rio.h"
+#include "soap/Rio.h"
 
-#include "SoapErrors.h"
+#include "soap/SoapErrors.h"
 
 #include <QUrl>
 

@@ -6,7 +6,7 @@
 // through Send() (the proxy never owns them), and performs the call with
 // Invoke(): the envelope is built, POSTed with the contract's SOAP action and
 // the answer read. Nothing of one proxy survives into another.
-#include "SoapEnvelope.h"
+#include "soap/SoapEnvelope.h"
 
 #include <QString>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "SoapEnvelope.h"
+#include "soap/SoapEnvelope.h"
 
-#include "Base64.h"
-#include "SoapErrors.h"
-#include "SoapText.h"
+#include "soap/Base64.h"
+#include "soap/SoapErrors.h"
+#include "soap/SoapText.h"
 
 #include <QIODevice>
 #include <QXmlStreamReader>

@@ -9,7 +9,7 @@
 // The reader is namespace-aware and matches elements by local name, so any
 // prefixes the service uses are fine; it refuses a DOCTYPE, malformed XML,
 // non-XML answers, and turns a Fault into ERemotableException.
-#include "SoapTransport.h"
+#include "soap/SoapTransport.h"
 
 #include <QByteArray>
 #include <QString>

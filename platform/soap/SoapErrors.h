@@ -6,7 +6,7 @@
 // mid-answer, a success status whose body cannot be read) the service may
 // have done the work: ESOAPOutcomeUnknown says so. Neither ever
 // carries a request's envelope or header values.
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
 VESTREL_EXCEPTION(ESOAPHTTPException, Exception)
 VESTREL_EXCEPTION(ERemotableException, Exception)

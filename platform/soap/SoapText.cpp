@@ -1,4 +1,4 @@
-#include "SoapText.h"
+#include "soap/SoapText.h"
 
 #include <charconv>
 #include <cmath>

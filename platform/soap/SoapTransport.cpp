@@ -1,7 +1,7 @@
-#include "SoapTransport.h"
+#include "soap/SoapTransport.h"
 
-#include "Base64.h"
-#include "SoapErrors.h"
+#include "soap/Base64.h"
+#include "soap/SoapErrors.h"
 
 #include <QFile>
 #include <QHostAddress>

@@ -1,8 +1,8 @@
-#include "ClassRegistry.h"
+#include "system/ClassRegistry.h"
 
-#include "IniFiles.h"
-#include "Paths.h"
-#include "SystemExceptions.h"
+#include "system/IniFiles.h"
+#include "system/Paths.h"
+#include "system/SystemExceptions.h"
 
 namespace {
 const QString kProgID = QStringLiteral("ProgID");

@@ -2,7 +2,7 @@
 // The class registry: class identifiers, their ProgIDs and the endpoint that
 // serves each class, kept in <root>/registry/classes.ini (one section per
 // class identifier in registry form, with ProgID= and Endpoint=).
-#include "Guids.h"
+#include "system/Guids.h"
 
 #include <QString>
 

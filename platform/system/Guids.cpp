@@ -1,6 +1,6 @@
-#include "Guids.h"
+#include "system/Guids.h"
 
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QRegularExpression>
 

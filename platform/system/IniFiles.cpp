@@ -1,6 +1,6 @@
-#include "IniFiles.h"
+#include "system/IniFiles.h"
 
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QDir>
 #include <QFile>

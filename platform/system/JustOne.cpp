@@ -1,8 +1,8 @@
-#include "JustOne.h"
+#include "system/JustOne.h"
 
-#include "Application.h"
-#include "Forms.h"
-#include "Paths.h"
+#include "core/Application.h"
+#include "core/Forms.h"
+#include "system/Paths.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -7,7 +7,7 @@
 //
 // The instances meet on a local socket in the user's private runtime folder
 // (QStandardPaths::RuntimeLocation), open to the user only.
-#include "Component.h"
+#include "core/Component.h"
 
 #include <QObject>
 #include <QPointer>

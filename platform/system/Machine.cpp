@@ -1,4 +1,4 @@
-#include "Machine.h"
+#include "system/Machine.h"
 
 #include <QDir>
 #include <QFileInfo>

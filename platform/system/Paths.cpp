@@ -1,4 +1,4 @@
-#include "Paths.h"
+#include "system/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "Registry.h"
+#include "system/Registry.h"
 
-#include "Exceptions.h"
-#include "IniFiles.h"
-#include "Paths.h"
-#include "SystemExceptions.h"
+#include "core/Exceptions.h"
+#include "system/IniFiles.h"
+#include "system/Paths.h"
+#include "system/SystemExceptions.h"
 
 namespace {
 

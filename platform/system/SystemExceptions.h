@@ -1,6 +1,6 @@
 #pragma once
 // Exceptions of the operating-system services.
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
 VESTREL_EXCEPTION(ERegistryException, Exception)
 VESTREL_EXCEPTION(EOleSysError, Exception)  // class registry look-ups

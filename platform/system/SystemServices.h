@@ -1,9 +1,9 @@
 #pragma once
 // All operating-system services in one include.
-#include "ClassRegistry.h"
-#include "Guids.h"
-#include "IniFiles.h"
-#include "Machine.h"
-#include "Paths.h"
-#include "Registry.h"
-#include "SystemExceptions.h"
+#include "system/ClassRegistry.h"
+#include "system/Guids.h"
+#include "system/IniFiles.h"
+#include "system/Machine.h"
+#include "system/Paths.h"
+#include "system/Registry.h"
+#include "system/SystemExceptions.h"

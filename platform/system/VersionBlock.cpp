@@ -1,4 +1,4 @@
-#include "VersionBlock.h"
+#include "system/VersionBlock.h"
 
 #include <QFile>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "DocuWareData.h"
+#include "dms/DocuWareData.h"
 
 #include "data/SClientDataSet.h"
 #include "data/SDataSource.h"
-#include "TransaccionArchivos.h"
+#include "dms/TransaccionArchivos.h"
 
 TDtmDocuWareData* DtmDocuWareData = nullptr;
 

@@ -2,7 +2,7 @@
 // The DocuWare data module: the user's DocuWare association in a company,
 // the document types that association allows and their divisions. Lives for
 // one DocuWare action (created by the main form into DtmDocuWareData).
-#include "Forms.h"
+#include "core/Forms.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "DtmEnterOnlineData.h"
+#include "dms/DtmEnterOnlineData.h"
 
-#include "DtmVestrel.h"
-#include "TransaccionArchivos.h"
+#include "transfer/DtmVestrel.h"
+#include "dms/TransaccionArchivos.h"
 #include "data/SClientDataSet.h"
 #include "data/SDataSource.h"
 

@@ -5,7 +5,7 @@
 // the in-memory list of the files of a block, and the message-identifier
 // look-up. Lives for one transfer (created by the main form into
 // DtmEnterOnlineData).
-#include "Forms.h"
+#include "core/Forms.h"
 
 #include <QString>
 

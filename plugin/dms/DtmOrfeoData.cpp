@@ -1,13 +1,13 @@
-#include "DtmOrfeoData.h"
+#include "dms/DtmOrfeoData.h"
 
-#include "DtmVestrel.h"
-#include "OrfeoXml.h"
-#include "XMLDoc.h"
+#include "transfer/DtmVestrel.h"
+#include "dms/OrfeoXml.h"
+#include "core/XMLDoc.h"
 #include "data/SClientDataSet.h"
 #include "data/SDataSource.h"
 #include "data/StringList.h"
-#include "FormatSettings.h"
-#include "Variant.h"
+#include "core/FormatSettings.h"
+#include "core/Variant.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 // of each hierarchy consistent, the lists read from the integration service's
 // XML answers, and the copy of a filing's classification into GN_LGORF.
 // Lives for one Orfeo transfer (created by the main form into DtmOrfeoData).
-#include "Forms.h"
+#include "core/Forms.h"
 
 #include <QString>
 #include <QVariantList>

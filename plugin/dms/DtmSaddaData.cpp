@@ -1,12 +1,12 @@
-#include "DtmSaddaData.h"
+#include "dms/DtmSaddaData.h"
 
-#include "DtmVestrel.h"
-#include "FormatSettings.h"
-#include "TransaccionArchivos.h"
+#include "transfer/DtmVestrel.h"
+#include "core/FormatSettings.h"
+#include "dms/TransaccionArchivos.h"
 #include "data/SClientDataSet.h"
 #include "data/SDataSource.h"
 
-#include "Variant.h"
+#include "core/Variant.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // form edits (one inserted, never posted row with the layout of GN_LGSAD),
 // and the SADDA file name, expiry date and identifier look-up. Lives for one
 // transfer (created by the main form into DtmSaddaData).
-#include "Forms.h"
+#include "core/Forms.h"
 
 #include <QDateTime>
 #include <QSet>

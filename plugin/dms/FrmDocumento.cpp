@@ -1,11 +1,11 @@
-#include "FrmDocumento.h"
+#include "dms/FrmDocumento.h"
 
-#include "Captura.h"
-#include "DBCtrls.h"
-#include "Dialogs.h"
-#include "DocuWareData.h"
-#include "DtmVestrel.h"
-#include "KPField.h"
+#include "controls/Captura.h"
+#include "dataset/DBCtrls.h"
+#include "core/Dialogs.h"
+#include "dms/DocuWareData.h"
+#include "transfer/DtmVestrel.h"
+#include "controls/KPField.h"
 #include "data/SClientDataSet.h"
 #include "data/SDataSource.h"
 

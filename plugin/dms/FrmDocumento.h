@@ -4,7 +4,7 @@
 // for a direct load of a new file, the employee the document belongs to.
 // "Integración" closes it with OK; the chosen type is the current row of the
 // types dataset. Both data modules must exist before it is created.
-#include "Forms.h"
+#include "core/Forms.h"
 
 class QLabel;
 class QPushButton;

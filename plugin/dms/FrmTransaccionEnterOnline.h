@@ -6,8 +6,8 @@
 // all attachments of an event-type node. Both send each file with a new
 // transaction GUID and log the message identifier EnterOnline gave it. The
 // data module DtmEnterOnlineData must exist first.
-#include "HTTPRIOControllerLibrary.h"
-#include "TransaccionArchivos.h"
+#include "services/HTTPRIOControllerLibrary.h"
+#include "dms/TransaccionArchivos.h"
 
 class TDBEdit;
 class TKPField;

@@ -9,9 +9,9 @@
 //
 // It works on the Orfeo data module DtmOrfeoData, which must exist before
 // the wizard is created; the wizard frees the module it was handed.
-#include "Forms.h"
-#include "MTOMClientLibrary.h"
-#include "VestrelTransacciones.h"
+#include "core/Forms.h"
+#include "services/MTOMClientLibrary.h"
+#include "transfer/VestrelTransacciones.h"
 
 #include <QString>
 #include <QVariantList>

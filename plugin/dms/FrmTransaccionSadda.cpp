@@ -1,10 +1,10 @@
-#include "FrmTransaccionSadda.h"
+#include "dms/FrmTransaccionSadda.h"
 
-#include "DBCtrls.h"
-#include "DtmSaddaData.h"
-#include "DtmVestrel.h"
-#include "FrmVestrel.h"
-#include "KPField.h"
+#include "dataset/DBCtrls.h"
+#include "dms/DtmSaddaData.h"
+#include "transfer/DtmVestrel.h"
+#include "transfer/FrmVestrel.h"
+#include "controls/KPField.h"
 #include "data/SClientDataSet.h"
 #include "data/SDataSource.h"
 

@@ -4,8 +4,8 @@
 // with its series and subseries; "Integración" sends every queued file to
 // SADDA through the integration service and logs each outcome with the
 // identifier SADDA gave it. The data module DtmSaddaData must exist first.
-#include "HTTPRIOControllerLibrary.h"
-#include "TransaccionArchivos.h"
+#include "services/HTTPRIOControllerLibrary.h"
+#include "dms/TransaccionArchivos.h"
 
 class TDBEdit;
 class TKPField;

@@ -1,7 +1,7 @@
-#include "FrmTransactionBlockEnterOnline.h"
+#include "dms/FrmTransactionBlockEnterOnline.h"
 
-#include "DBCtrls.h"
-#include "DtmEnterOnlineData.h"
+#include "dataset/DBCtrls.h"
+#include "dms/DtmEnterOnlineData.h"
 #include "data/SClientDataSet.h"
 #include "data/SDataSource.h"
 

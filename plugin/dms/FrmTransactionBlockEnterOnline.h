@@ -1,7 +1,7 @@
 #pragma once
 // The EnterOnline form of a block: all attachments of an event-type node,
 // listed with their employees, sent under the node's event type.
-#include "FrmTransaccionEnterOnline.h"
+#include "dms/FrmTransaccionEnterOnline.h"
 
 class TDBGrid;
 

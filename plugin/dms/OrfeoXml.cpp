@@ -1,7 +1,7 @@
-#include "OrfeoXml.h"
+#include "dms/OrfeoXml.h"
 
-#include "DBClient.h"
-#include "XMLDoc.h"
+#include "dataset/DBClient.h"
+#include "core/XMLDoc.h"
 
 namespace OrfeoXml {
 

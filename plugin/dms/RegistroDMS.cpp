@@ -1,8 +1,8 @@
-#include "RegistroDMS.h"
+#include "dms/RegistroDMS.h"
 
-#include "FrmTransaccionEnterOnline.h"
-#include "FrmTransaccionOrfeo.h"
-#include "FrmTransaccionSadda.h"
+#include "dms/FrmTransaccionEnterOnline.h"
+#include "dms/FrmTransaccionOrfeo.h"
+#include "dms/FrmTransaccionSadda.h"
 
 // Each system's module adds its registration here, so that the static
 // library's objects are pulled in by this call rather than by a static

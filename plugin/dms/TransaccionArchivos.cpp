@@ -1,11 +1,11 @@
-#include "TransaccionArchivos.h"
+#include "dms/TransaccionArchivos.h"
 
-#include "Captura.h"
-#include "DBCtrls.h"
-#include "Dialogs.h"
-#include "DtmVestrel.h"
-#include "Guids.h"
-#include "KPField.h"
+#include "controls/Captura.h"
+#include "dataset/DBCtrls.h"
+#include "core/Dialogs.h"
+#include "transfer/DtmVestrel.h"
+#include "system/Guids.h"
+#include "controls/KPField.h"
 #include "data/SClientDataSet.h"
 #include "data/SDataSource.h"
 

@@ -4,10 +4,10 @@
 // of a file from the attachment store, the record of a file as sent, and
 // the object the main form drives (which creates the system's data module
 // and form, and frees both, the form first).
-#include "DB.h"
-#include "Forms.h"
-#include "MTOMClientLibrary.h"
-#include "VestrelTransacciones.h"
+#include "dataset/DB.h"
+#include "core/Forms.h"
+#include "services/MTOMClientLibrary.h"
+#include "transfer/VestrelTransacciones.h"
 
 #include <QString>
 #include <QVariantList>

@@ -1,9 +1,9 @@
 // The module's exported functions. Each one converts its C arguments and
 // runs its body under a guard: no exception ever reaches the host.
-#include "VestrelExports.h"
+#include "entry/VestrelExports.h"
 
-#include "Application.h"
-#include "HostEntry.h"
+#include "core/Application.h"
+#include "entry/HostEntry.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "HostEntry.h"
+#include "entry/HostEntry.h"
 
-#include "Application.h"
-#include "Captura.h"
-#include "DtmVestrel.h"
-#include "Exceptions.h"
-#include "FormatSettings.h"
-#include "FrmVestrel.h"
-#include "RegistroDMS.h"
-#include "Session.h"
+#include "core/Application.h"
+#include "controls/Captura.h"
+#include "transfer/DtmVestrel.h"
+#include "core/Exceptions.h"
+#include "core/FormatSettings.h"
+#include "transfer/FrmVestrel.h"
+#include "dms/RegistroDMS.h"
+#include "forms/Session.h"
 
 #include <QStringList>
 #include <cstdio>

@@ -21,7 +21,7 @@
 //                              reported through the module's error handling.
 //
 // Window ids travel pointer-wide (intptr_t), so no id is ever cut short.
-#include "WideStr.h"
+#include "core/WideStr.h"
 #include <cstdint>
 
 #define VESTREL_EXPORT __attribute__((visibility("default")))

@@ -1,7 +1,7 @@
-#include "ClientSupport.h"
+#include "services/ClientSupport.h"
 
-#include "Exceptions.h"
-#include "SoapErrors.h"
+#include "core/Exceptions.h"
+#include "soap/SoapErrors.h"
 
 namespace ServiceClients {
 

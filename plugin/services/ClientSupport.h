@@ -2,7 +2,7 @@
 // Pieces shared by the client objects: the error text of a caught
 // exception, the header slot a facade can lend its own header into, and the
 // two integration bindings as template arguments.
-#include "ServiceContracts.h"
+#include "services/ServiceContracts.h"
 
 #include <QString>
 #include <exception>

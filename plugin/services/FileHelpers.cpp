@@ -1,6 +1,6 @@
-#include "FileHelpers.h"
+#include "services/FileHelpers.h"
 
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QFile>
 #include <cerrno>

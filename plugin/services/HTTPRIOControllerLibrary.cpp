@@ -1,4 +1,4 @@
-#include "HTTPRIOControllerLibrary.h"
+#include "services/HTTPRIOControllerLibrary.h"
 
 namespace HTTPRIOControllerLibrary {
 

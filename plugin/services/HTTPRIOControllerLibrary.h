@@ -8,7 +8,7 @@
 //
 // Every operation returns a new T_SALIDA owned by the caller, also copied
 // into SALIDA(); nothing raises.
-#include "IntegrationClientLibrary.h"
+#include "services/IntegrationClientLibrary.h"
 
 namespace HTTPRIOControllerLibrary {
 

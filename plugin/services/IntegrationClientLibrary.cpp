@@ -1,4 +1,4 @@
-#include "IntegrationClientLibrary.h"
+#include "services/IntegrationClientLibrary.h"
 
 namespace MTOMClientLibrary {
 

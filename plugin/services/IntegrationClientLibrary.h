@@ -7,9 +7,9 @@
 // MTOMClientLibrary holds the manager-binding clients, HTTPRIOClientLibrary
 // their controller-binding twins plus the SADDA and EnterOnline clients
 // (which use the manager binding).
-#include "ClientSupport.h"
-#include "FileHelpers.h"
-#include "SoapHeaders.h"
+#include "services/ClientSupport.h"
+#include "services/FileHelpers.h"
+#include "services/SoapHeaders.h"
 
 namespace IntegrationClientLibrary {
 

@@ -1,6 +1,6 @@
-#include "MTOMClientLibrary.h"
+#include "services/MTOMClientLibrary.h"
 
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace MTOMClientLibrary {
 

@@ -5,10 +5,10 @@
 // endpoint), fill the one header the operation needs (INFO, DATA or KEY),
 // call one operation, read SALIDA (or the returned result), free the object.
 // No operation raises.
-#include "ClientSupport.h"
-#include "FileHelpers.h"
-#include "IntegrationClientLibrary.h"
-#include "SoapHeaders.h"
+#include "services/ClientSupport.h"
+#include "services/FileHelpers.h"
+#include "services/IntegrationClientLibrary.h"
+#include "services/SoapHeaders.h"
 
 namespace MTOMClientLibrary {
 

@@ -9,7 +9,7 @@
 // record without a numeric CODIGO_SALIDA, a missing or non-numeric integer
 // answer, a missing or nil byte array. The client objects turn these into
 // failure results.
-#include "Rio.h"
+#include "soap/Rio.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "SoapHeaders.h"
+#include "services/SoapHeaders.h"
 
-#include "SoapText.h"
+#include "soap/SoapText.h"
 
 namespace {
 // The three text forms, each element in the header namespace.

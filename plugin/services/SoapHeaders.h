@@ -4,7 +4,7 @@
 // with xmlns="Tessaline.MTOM.Documentation". Integers as decimal digits,
 // floats in the locale-free form of Soap::FloatText, strings escaped by the
 // XML writer. Fields are plain public members; a new header holds 0 and "".
-#include "Rio.h"
+#include "soap/Rio.h"
 
 #include <QString>
 

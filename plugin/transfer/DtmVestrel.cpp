@@ -1,7 +1,7 @@
-#include "DtmVestrel.h"
+#include "transfer/DtmVestrel.h"
 
-#include "DCOMConnection.h"
-#include "RemoteServer.h"
+#include "remote/DCOMConnection.h"
+#include "remote/RemoteServer.h"
 #include "data/SClientDataSet.h"
 #include "data/SDataSource.h"
 

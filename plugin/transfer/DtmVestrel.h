@@ -4,7 +4,7 @@
 // time, the identification of an attachment group's owner, and the writes
 // that record a file as sent, delete a group and record a requisition sent
 // to Orfeo. Created at load, before the main form, freed at unload.
-#include "Forms.h"
+#include "core/Forms.h"
 
 #include <QString>
 #include <QStringList>

@@ -9,8 +9,8 @@
 // staff requisitions with their candidates, and event types. A company
 // change reads the company's service addresses, asks which document
 // system is installed and shows the tabs and trees that system allows.
-#include "FormaProcesos.h"
-#include "VestrelNodes.h"
+#include "forms/FormaProcesos.h"
+#include "transfer/VestrelNodes.h"
 
 #include <QIcon>
 #include <QList>

@@ -1,7 +1,7 @@
 #include <csignal>
 #include <sys/prctl.h>
-#include "AppServerPeer.h"
-#include "RemoteAppServer.h"
+#include "tests/support/AppServerPeer.h"
+#include "remote/RemoteAppServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>

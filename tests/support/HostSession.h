@@ -3,7 +3,7 @@
 // sets before it loads the module, the sibling libraries' call log, and the
 // resets between tests. Header-only, so that it builds with the client
 // library of the test that includes it.
-#include "Application.h"
+#include "core/Application.h"
 #include "forms/Session.h"
 #include "forms/SiblingLibs.h"
 

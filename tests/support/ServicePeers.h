@@ -2,8 +2,8 @@
 // The application server with the attachment store and the integration
 // service, as one test suite uses them: started once for the suite, checked
 // and reset before each test, stopped with the suite.
-#include "AppServerPeer.h"
-#include "SoapPeers.h"
+#include "tests/support/AppServerPeer.h"
+#include "tests/support/SoapPeers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <csignal>
 #include <sys/prctl.h>
-#include "SmtpPeer.h"
+#include "tests/support/SmtpPeer.h"
 
 #include <QDir>
 #include <QElapsedTimer>

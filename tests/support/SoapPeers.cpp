@@ -1,4 +1,4 @@
-#include "SoapPeers.h"
+#include "tests/support/SoapPeers.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -3,8 +3,8 @@
 // libraries a test loads would show reaches the test: the test's own
 // responder when it installed one, else the unattended log of
 // VESTREL_DIALOG_LOG.
-#include "Dialogs.h"
-#include "HostDialogLog.h"
+#include "core/Dialogs.h"
+#include "peers/host/HostDialogLog.h"
 
 #include <QApplication>
 #include <QDir>

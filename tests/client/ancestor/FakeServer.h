@@ -3,7 +3,7 @@
 // scratch provider from canned packets chosen by command text, and Generic
 // from a scripted answer; records what it was asked.
 #include "remote/RemoteServer.h"
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 #include <QMap>
 #include <functional>
 

@@ -1,11 +1,11 @@
 // The ancestor's helpers: the component list, the export-detail list, the
 // generic remote call, variant arrays, text cuts, layout and enabling, page
 // tabs and the option dialog.
-#include "FakeServer.h"
+#include "tests/client/ancestor/FakeServer.h"
 #include "dataset/DBClient.h"
 #include "forms/CliAncestro.h"
 #include "language/KLngDefi.h"
-#include "Dialogs.h"
+#include "core/Dialogs.h"
 #include <gtest/gtest.h>
 #include <QGroupBox>
 #include <QLineEdit>

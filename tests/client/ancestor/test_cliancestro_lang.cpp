@@ -1,7 +1,7 @@
 // The language start: the user's language and the translation address read
 // through the scratch dataset, the service call, and the hand-off of the
 // dictionary to the language components.
-#include "FakeServer.h"
+#include "tests/client/ancestor/FakeServer.h"
 #include "dataset/DBClient.h"
 #include "forms/CliAncestro.h"
 #include "language/KLngDefi.h"

@@ -1,7 +1,7 @@
 // The ancestor against the application-server peer: the generic call over a
 // real connection, and the language start's look-ups in the suite's tables.
-#include "AppServerPeer.h"
-#include "FakeServer.h"
+#include "tests/support/AppServerPeer.h"
+#include "tests/client/ancestor/FakeServer.h"
 #include "dataset/DBClient.h"
 #include "forms/CliAncestro.h"
 #include "forms/Session.h"
@@ -80,7 +80,7 @@ TEST_F(AncestorPeer, LanguageStartReadsTheUsersLanguageAndTheFirstFilledAddress)
 
 // ---- end to end: the dictionary from the translation peer -------------------------
 
-#include "SoapPeers.h"
+#include "tests/support/SoapPeers.h"
 #include <QPushButton>
 
 namespace {

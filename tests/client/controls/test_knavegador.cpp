@@ -1,5 +1,5 @@
 #include "controls/KNavegador.h"
-#include "Glyphs.h"
+#include "resources/Glyphs.h"
 #include <gtest/gtest.h>
 
 static const char* kHints[12] = {"Primer Registro", "Anterior", "Siguiente", "Último Registro",

@@ -1,8 +1,8 @@
 // Navigator enabling over the dataset's states, and its delete confirmation.
 #include "controls/KNavegador.h"
 #include "dataset/DBClient.h"
-#include "Application.h"
-#include "Dialogs.h"
+#include "core/Application.h"
+#include "core/Dialogs.h"
 #include <gtest/gtest.h>
 
 namespace {

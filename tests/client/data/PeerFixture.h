@@ -1,7 +1,7 @@
 #pragma once
 // One application-server peer for the whole test binary, stopped when the
 // tests end (before the application object goes).
-#include "AppServerPeer.h"
+#include "tests/support/AppServerPeer.h"
 #include <gtest/gtest.h>
 #include <memory>
 

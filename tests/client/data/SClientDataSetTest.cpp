@@ -2,11 +2,11 @@
 // SQL kept equal to the command text, automatic application of posts and
 // deletes (accepted, refused, skipped, switched off), server errors and
 // parameters sent in order of appearance.
-#include "PeerFixture.h"
+#include "tests/client/data/PeerFixture.h"
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
 #include "forms/FormaProcesosReglas.h"
-#include "Dialogs.h"
+#include "core/Dialogs.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,6 @@
 // SDCOMConnection: the bridged identity and its class-registry look-ups,
 // and the message of a failed connection.
-#include "PeerFixture.h"
+#include "tests/client/data/PeerFixture.h"
 #include "data/SDCOMConnection.h"
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The about box, the digiflags list (against the application-server peer)
 // and the linked-libraries dialog (against the stand-in packages built
 // beside the tests).
-#include "AppServerPeer.h"
-#include "DBClient.h"
-#include "DBCtrls.h"
-#include "Dialogs.h"
-#include "FormatSettings.h"
-#include "Library.h"
-#include "SystemExceptions.h"
+#include "tests/support/AppServerPeer.h"
+#include "dataset/DBClient.h"
+#include "dataset/DBCtrls.h"
+#include "core/Dialogs.h"
+#include "core/FormatSettings.h"
+#include "core/Library.h"
+#include "system/SystemExceptions.h"
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
 #include "dialogs/UDlgDependInfo.h"

@@ -1,7 +1,7 @@
 // The date button and its calendar pop-up, answered headless: the tests pick
 // a date on the shown calendar and press its buttons.
-#include "Dialogs.h"
-#include "FormatSettings.h"
+#include "core/Dialogs.h"
+#include "core/FormatSettings.h"
 #include "controls/KsFecha.h"
 #include "controls/UDateInfo.h"
 #include "dataset/DBClient.h"

@@ -1,6 +1,6 @@
-#include "SiblingLibs.h"
+#include "forms/SiblingLibs.h"
 
-#include "Dialogs.h"
+#include "core/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // The kit's grid: row colours as painted, the colour setter, link columns
 // and the scrambling of the link parameter.
-#include "Dialogs.h"
+#include "core/Dialogs.h"
 #include "controls/UCorvaneDBgrid.h"
 #include "dataset/DBClient.h"
 

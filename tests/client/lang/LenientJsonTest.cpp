@@ -1,6 +1,6 @@
 // The lenient dictionary reader on its own and behind the language
 // component: the forms it accepts, what scalars read as, and garbage.
-#include "Forms.h"
+#include "core/Forms.h"
 #include "language/KLngDefi.h"
 #include "language/LenientJson.h"
 

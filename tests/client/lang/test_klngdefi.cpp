@@ -5,7 +5,7 @@
 #include "controls/KsCmCod.h"
 #include "dataset/DBClient.h"
 #include "dataset/DBCtrls.h"
-#include "Forms.h"
+#include "core/Forms.h"
 #include "language/KLngDefi.h"
 #include <gtest/gtest.h>
 #include <QLabel>

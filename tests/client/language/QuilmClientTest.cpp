@@ -1,7 +1,7 @@
 // The translation client against the translation peer.
-#include "KWsQuilm.h"
-#include "SoapPeers.h"
-#include "Variant.h"
+#include "language/KWsQuilm.h"
+#include "tests/support/SoapPeers.h"
+#include "core/Variant.h"
 
 #include <gtest/gtest.h>
 

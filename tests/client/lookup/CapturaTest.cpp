@@ -1,9 +1,9 @@
 // The lookup dialog against the application-server peer: the empty first
 // open, the accept rules, titles, the incremental search and what a call
 // leaves behind.
-#include "Dialogs.h"
-#include "FormatSettings.h"
-#include "PeerFixture.h"
+#include "core/Dialogs.h"
+#include "core/FormatSettings.h"
+#include "tests/client/data/PeerFixture.h"
 #include "controls/Captura.h"
 #include "controls/KPField.h"
 #include "controls/KsCmCod.h"

@@ -1,8 +1,8 @@
 // The list-of-values button: its definition and the validation mode against
 // the application-server peer.
-#include "Dialogs.h"
-#include "Forms.h"
-#include "PeerFixture.h"
+#include "core/Dialogs.h"
+#include "core/Forms.h"
+#include "tests/client/data/PeerFixture.h"
 #include "controls/KPField.h"
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"

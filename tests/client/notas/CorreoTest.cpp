@@ -1,10 +1,10 @@
 // The alert e-mail of the notes form against the loopback mail server: each
 // way of connecting, what reaches the recipient (envelope, login, headers,
 // body lines, attached files), and the failures the user is told about.
-#include "NotasPeer.h"
-#include "IniFiles.h"
-#include "Paths.h"
-#include "SmtpPeer.h"
+#include "tests/client/notas/NotasPeer.h"
+#include "system/IniFiles.h"
+#include "system/Paths.h"
+#include "tests/support/SmtpPeer.h"
 #include "controls/FrmNotas.h"
 #include "data/SClientDataSet.h"
 

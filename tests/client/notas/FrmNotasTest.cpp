@@ -1,8 +1,8 @@
 // The notes and alerts form against the application-server peer: the scope
 // of the list and of the count, new notes and alerts with their rules and
 // checks, saving again, and deleting a note with its files and employees.
-#include "NotasPeer.h"
-#include "DBCtrls.h"
+#include "tests/client/notas/NotasPeer.h"
+#include "dataset/DBCtrls.h"
 #include "controls/FrmNotas.h"
 #include "controls/KNavegador.h"
 #include "controls/Kdbcmcod.h"

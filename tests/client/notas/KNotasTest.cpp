@@ -1,8 +1,8 @@
 // The notes button: its glyph before and after the notes form, the field
 // scope and its value text, and the dataset hooks it installs and gives back.
-#include "NotasPeer.h"
-#include "DBClient.h"
-#include "FormatSettings.h"
+#include "tests/client/notas/NotasPeer.h"
+#include "dataset/DBClient.h"
+#include "core/FormatSettings.h"
 #include "controls/FrmNotas.h"
 #include "controls/KNotas.h"
 #include "data/SClientDataSet.h"

@@ -2,10 +2,10 @@
 // The notes tests' shared set-up: one application-server peer for the
 // suite, empty notes tables before each test, a connection, a host form
 // (so that no notes form becomes the main form) and the dialog recorder.
-#include "AppServerPeer.h"
-#include "Dialogs.h"
-#include "Forms.h"
-#include "HostSession.h"
+#include "tests/support/AppServerPeer.h"
+#include "core/Dialogs.h"
+#include "core/Forms.h"
+#include "tests/support/HostSession.h"
 #include "data/SDCOMConnection.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The session start and the company change of the process form against the
 // running application-server peer and its seeded database.
-#include "AppServerPeer.h"
-#include "Dialogs.h"
-#include "HostSession.h"
-#include "VariantJson.h"
+#include "tests/support/AppServerPeer.h"
+#include "core/Dialogs.h"
+#include "tests/support/HostSession.h"
+#include "remote/VariantJson.h"
 #include "controls/KSDBQbe.h"
 #include "controls/KNotas.h"
 #include "controls/KsCmCod.h"

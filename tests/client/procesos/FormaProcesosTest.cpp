@@ -1,11 +1,11 @@
 // The process form against an in-process application server: the session
 // start (login, launch hand-off, session and permission checks, companies,
 // status line), the company change, the error hand-off, export and help.
-#include "../qbe/FakeAppServer.h"
-#include "Dialogs.h"
-#include "FormatSettings.h"
-#include "HostSession.h"
-#include "Registry.h"
+#include "tests/client/qbe/FakeAppServer.h"
+#include "core/Dialogs.h"
+#include "core/FormatSettings.h"
+#include "tests/support/HostSession.h"
+#include "system/Registry.h"
 #include "forms/Session.h"
 #include "forms/SiblingLibs.h"
 #include "controls/KNavegador.h"

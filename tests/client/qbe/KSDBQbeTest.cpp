@@ -1,6 +1,6 @@
 // The query-by-example button over a client dataset served in process: the
 // texts its runs send, the failure message, the field list and the click path.
-#include "FakeAppServer.h"
+#include "tests/client/qbe/FakeAppServer.h"
 #include "controls/KSDBQbe.h"
 #include "dataset/DBClient.h"
 

@@ -3,7 +3,7 @@
 // of injection attempts that must never reach the command as typed.
 #include "controls/UGNDLGTexto.h"
 
-#include "QtPrint.h"
+#include "tests/client/qbe/QtPrint.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

@@ -2,8 +2,8 @@
 // the built text, the restricted and all-records checks, the operator, date
 // and sort helpers, and the saved queries on real files under a temporary
 // configuration root.
-#include "Dialogs.h"
-#include "FormatSettings.h"
+#include "core/Dialogs.h"
+#include "core/FormatSettings.h"
 #include "controls/KsCmCod.h"
 #include "controls/KsFecha.h"
 #include "controls/UGNDLG.h"
@@ -18,7 +18,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include "QtPrint.h"
+#include "tests/client/qbe/QtPrint.h"
 
 #include <gtest/gtest.h>
 #include <functional>

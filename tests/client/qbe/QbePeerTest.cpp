@@ -2,8 +2,8 @@
 // peer: what the user types reaches the server only as literals or checked
 // expressions, company filters hold, the join path runs, and the lookup
 // dialog's query-first path opens the dialog.
-#include "Dialogs.h"
-#include "PeerFixture.h"
+#include "core/Dialogs.h"
+#include "tests/client/data/PeerFixture.h"
 #include "controls/Captura.h"
 #include "controls/KPField.h"
 #include "controls/KSDBQbe.h"
@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTemporaryDir>
-#include "QtPrint.h"
+#include "tests/client/qbe/QtPrint.h"
 
 #include <gtest/gtest.h>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "Exceptions.h"
-#include "PeerConnection.h"
-#include "Variant.h"
+#include "core/Exceptions.h"
+#include "tests/peers/appserver/PeerConnection.h"
+#include "core/Variant.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "PeerConnection.h"
+#include "tests/peers/appserver/PeerConnection.h"
 
 #include <QElapsedTimer>
 #include <chrono>
 #include <thread>
-#include "Variant.h"
+#include "core/Variant.h"
 
 class EjecutarSqlTest : public PeerTest {};
 

@@ -1,11 +1,11 @@
-#include "PeerConnection.h"
-#include "Variant.h"
+#include "tests/peers/appserver/PeerConnection.h"
+#include "core/Variant.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include "HttpClient.h"
-#include "RemoteAppServer.h"
+#include "remote/HttpClient.h"
+#include "remote/RemoteAppServer.h"
 
 namespace {
 

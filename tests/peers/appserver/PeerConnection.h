@@ -1,7 +1,7 @@
 #pragma once
 // A running peer and an open connection to it, for the peer's tests.
-#include "AppServerPeer.h"
-#include "DCOMConnection.h"
+#include "tests/support/AppServerPeer.h"
+#include "remote/DCOMConnection.h"
 
 #include <gtest/gtest.h>
 

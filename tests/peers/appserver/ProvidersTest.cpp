@@ -1,7 +1,7 @@
-#include "Exceptions.h"
-#include "PeerConnection.h"
-#include "Providers.h"
-#include "Variant.h"
+#include "core/Exceptions.h"
+#include "tests/peers/appserver/PeerConnection.h"
+#include "peers/appserver/Providers.h"
+#include "core/Variant.h"
 
 class ProvidersTest : public PeerTest {
 protected:

@@ -1,7 +1,7 @@
 // The SOAP peers check each request as a strict server would and answer
 // with their own prefixes; the Orfeo answers carry XML rows as text.
-#include "HTTPRIOControllerLibrary.h"
-#include "SoapPeers.h"
+#include "services/HTTPRIOControllerLibrary.h"
+#include "tests/support/SoapPeers.h"
 
 #include <QDate>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
-#include "Application.h"
-#include "Dialogs.h"
-#include "Forms.h"
+#include "core/Application.h"
+#include "core/Dialogs.h"
+#include "core/Forms.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

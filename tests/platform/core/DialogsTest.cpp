@@ -1,5 +1,5 @@
-#include "Application.h"
-#include "Dialogs.h"
+#include "core/Application.h"
+#include "core/Dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Exceptions.h"
-#include "FormatSettings.h"
+#include "core/Exceptions.h"
+#include "core/FormatSettings.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

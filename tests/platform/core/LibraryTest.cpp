@@ -1,4 +1,4 @@
-#include "Library.h"
+#include "core/Library.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // The client dataset against an in-process server: what it asks for, the
 // change log, the delta it sends, and the reconcile actions.
-#include "DBClient.h"
-#include "ReconcileError.h"
-#include "Dialogs.h"
+#include "dataset/DBClient.h"
+#include "dataset/ReconcileError.h"
+#include "core/Dialogs.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

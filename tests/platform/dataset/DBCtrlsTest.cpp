@@ -1,7 +1,7 @@
 // Data-aware controls: what they show, what typing does to the record, and
 // the grid's model over the dataset.
-#include "DBClient.h"
-#include "DBCtrls.h"
+#include "dataset/DBClient.h"
+#include "dataset/DBCtrls.h"
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QTest>

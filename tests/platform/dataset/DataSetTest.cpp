@@ -1,6 +1,6 @@
 // The dataset: cursor, searching, ordering, editing states and events,
 // calculated and lookup fields, and what data sources hear.
-#include "DBClient.h"
+#include "dataset/DBClient.h"
 #include <gtest/gtest.h>
 
 namespace {

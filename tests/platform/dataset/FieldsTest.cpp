@@ -1,6 +1,6 @@
 // Fields: conversions, padding, text forms, and the assignment protocol
 // (validation sees the new value, an abort cancels, change fires always).
-#include "DBClient.h"
+#include "dataset/DBClient.h"
 #include <gtest/gtest.h>
 
 namespace {

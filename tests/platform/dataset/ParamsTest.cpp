@@ -1,5 +1,5 @@
 // Parameters read from a statement's text.
-#include "DB.h"
+#include "dataset/DB.h"
 #include <gtest/gtest.h>
 
 TEST(Params, NamesInOrderOfAppearanceOutsideLiteralsAndComments) {

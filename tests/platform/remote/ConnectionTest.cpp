@@ -1,9 +1,9 @@
-#include "AppServerPeer.h"
-#include "ClassRegistry.h"
-#include "DCOMConnection.h"
-#include "RemoteAppServer.h"
-#include "Exceptions.h"
-#include "Variant.h"
+#include "tests/support/AppServerPeer.h"
+#include "system/ClassRegistry.h"
+#include "remote/DCOMConnection.h"
+#include "remote/RemoteAppServer.h"
+#include "core/Exceptions.h"
+#include "core/Variant.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "Exceptions.h"
-#include "PacketJson.h"
-#include "Variant.h"
+#include "core/Exceptions.h"
+#include "remote/PacketJson.h"
+#include "core/Variant.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "Exceptions.h"
-#include "Variant.h"
-#include "VariantJson.h"
+#include "core/Exceptions.h"
+#include "core/Variant.h"
+#include "remote/VariantJson.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

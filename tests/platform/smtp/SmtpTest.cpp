@@ -1,5 +1,5 @@
-#include "Smtp.h"
-#include "SmtpPeer.h"
+#include "smtp/Smtp.h"
+#include "tests/support/SmtpPeer.h"
 
 #include <QElapsedTimer>
 #include <QFile>

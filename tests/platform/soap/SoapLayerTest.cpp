@@ -1,10 +1,10 @@
 // The SOAP layer on its own: base64, the locale-free number forms, the
 // envelope writer and the answer reader.
-#include "Base64.h"
-#include "SoapEnvelope.h"
-#include "SoapErrors.h"
-#include "SoapText.h"
-#include "SoapTransport.h"
+#include "soap/Base64.h"
+#include "soap/SoapEnvelope.h"
+#include "soap/SoapErrors.h"
+#include "soap/SoapText.h"
+#include "soap/SoapTransport.h"
 
 #include <QLocale>
 #include <QRandomGenerator>

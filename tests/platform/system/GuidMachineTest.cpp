@@ -1,6 +1,6 @@
-#include "Exceptions.h"
-#include "Guids.h"
-#include "Machine.h"
+#include "core/Exceptions.h"
+#include "system/Guids.h"
+#include "system/Machine.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

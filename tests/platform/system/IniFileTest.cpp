@@ -1,6 +1,6 @@
-#include "Exceptions.h"
-#include "IniFiles.h"
-#include "TempRoot.h"
+#include "core/Exceptions.h"
+#include "system/IniFiles.h"
+#include "tests/platform/system/TempRoot.h"
 
 class IniFileTest : public TempRootTest {};
 

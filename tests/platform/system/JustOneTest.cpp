@@ -1,9 +1,9 @@
 // The single-instance guard between real processes: the host program started
 // on the same configuration root as a running instance ends at once and the
 // running instance comes to the front; on another root it runs.
-#include "Application.h"
-#include "Forms.h"
-#include "JustOne.h"
+#include "core/Application.h"
+#include "core/Forms.h"
+#include "system/JustOne.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "Paths.h"
-#include "TempRoot.h"
+#include "system/Paths.h"
+#include "tests/platform/system/TempRoot.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
-#include "ClassRegistry.h"
-#include "Registry.h"
-#include "SystemExceptions.h"
-#include "TempRoot.h"
+#include "system/ClassRegistry.h"
+#include "system/Registry.h"
+#include "system/SystemExceptions.h"
+#include "tests/platform/system/TempRoot.h"
 
 class RegistryTest : public TempRootTest {};
 

@@ -2,11 +2,11 @@
 // application server with the store and the integration service on its
 // database: DocuWare (stored as an employee document, filed, marked sent),
 // Orfeo (the filing form with the file) and the systems without a load.
-#include "DocuWareData.h"
-#include "DtmOrfeoData.h"
-#include "FrmDocumento.h"
-#include "FrmTransaccionOrfeo.h"
-#include "TransferenciaPeers.h"
+#include "dms/DocuWareData.h"
+#include "dms/DtmOrfeoData.h"
+#include "dms/FrmDocumento.h"
+#include "dms/FrmTransaccionOrfeo.h"
+#include "tests/plugin/dms/TransferenciaPeers.h"
 #include "data/SClientDataSet.h"
 
 #include <QFile>

@@ -1,13 +1,13 @@
 // The DocuWare data module and the document-type chooser against the
 // application-server peer.
-#include "AppServerPeer.h"
-#include "Captura.h"
-#include "DBCtrls.h"
-#include "Dialogs.h"
-#include "DocuWareData.h"
-#include "DtmVestrel.h"
-#include "FrmDocumento.h"
-#include "KPField.h"
+#include "tests/support/AppServerPeer.h"
+#include "controls/Captura.h"
+#include "dataset/DBCtrls.h"
+#include "core/Dialogs.h"
+#include "dms/DocuWareData.h"
+#include "transfer/DtmVestrel.h"
+#include "dms/FrmDocumento.h"
+#include "controls/KPField.h"
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
 

@@ -1,11 +1,11 @@
 // The EnterOnline transfer end to end: the main form's single and event-node
 // sends through the EnterOnline forms to the integration and store peers.
-#include "Captura.h"
-#include "DtmEnterOnlineData.h"
-#include "FrmTransaccionEnterOnline.h"
-#include "FrmTransactionBlockEnterOnline.h"
-#include "KPField.h"
-#include "TransferenciaPeers.h"
+#include "controls/Captura.h"
+#include "dms/DtmEnterOnlineData.h"
+#include "dms/FrmTransaccionEnterOnline.h"
+#include "dms/FrmTransactionBlockEnterOnline.h"
+#include "controls/KPField.h"
+#include "tests/plugin/dms/TransferenciaPeers.h"
 #include "data/SClientDataSet.h"
 
 #include <QPushButton>

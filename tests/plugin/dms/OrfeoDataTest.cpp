@@ -2,10 +2,10 @@
 // cascade of the request row, the filings copied from GN_RGORF, the readers
 // of the service's XML answers and the copy of a filing's classification
 // into GN_LGORF.
-#include "AppServerPeer.h"
-#include "DtmOrfeoData.h"
-#include "VariantJson.h"
-#include "XMLDoc.h"
+#include "tests/support/AppServerPeer.h"
+#include "dms/DtmOrfeoData.h"
+#include "remote/VariantJson.h"
+#include "core/XMLDoc.h"
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
 #include "data/SDataSource.h"

@@ -1,11 +1,11 @@
 // The SADDA transfer end to end: the main form's single and bulk sends
 // through the SADDA form to the integration and store peers, and the file
 // name and date texts of the data module.
-#include "Captura.h"
-#include "DtmSaddaData.h"
-#include "FrmTransaccionSadda.h"
-#include "KPField.h"
-#include "TransferenciaPeers.h"
+#include "controls/Captura.h"
+#include "dms/DtmSaddaData.h"
+#include "dms/FrmTransaccionSadda.h"
+#include "controls/KPField.h"
+#include "tests/plugin/dms/TransferenciaPeers.h"
 #include "data/SClientDataSet.h"
 
 #include <QAction>

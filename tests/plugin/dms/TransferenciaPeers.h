@@ -4,16 +4,16 @@
 // (so that the forms read back the log rows the service writes), the main
 // form on the installed system, attachment nodes in its trees, and the
 // forms' registration with the transaction factory.
-#include "AppServerPeer.h"
-#include "Dialogs.h"
-#include "DtmVestrel.h"
-#include "FrmVestrel.h"
-#include "HostSession.h"
-#include "RegistroDMS.h"
-#include "ServicePeers.h"
-#include "SoapPeers.h"
-#include "TransaccionArchivos.h"
-#include "VestrelTransacciones.h"
+#include "tests/support/AppServerPeer.h"
+#include "core/Dialogs.h"
+#include "transfer/DtmVestrel.h"
+#include "transfer/FrmVestrel.h"
+#include "tests/support/HostSession.h"
+#include "dms/RegistroDMS.h"
+#include "tests/support/ServicePeers.h"
+#include "tests/support/SoapPeers.h"
+#include "dms/TransaccionArchivos.h"
+#include "transfer/VestrelTransacciones.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>

@@ -2,14 +2,14 @@
 // client version, what a load stores and creates, unload, reload and resize.
 // The exports are compiled into this test, so the session values and the
 // top-level references they write are this binary's own.
-#include "Application.h"
-#include "Captura.h"
-#include "Dialogs.h"
-#include "DtmVestrel.h"
-#include "FrmVestrel.h"
-#include "HostEntry.h"
-#include "Session.h"
-#include "VestrelExports.h"
+#include "core/Application.h"
+#include "controls/Captura.h"
+#include "core/Dialogs.h"
+#include "transfer/DtmVestrel.h"
+#include "transfer/FrmVestrel.h"
+#include "entry/HostEntry.h"
+#include "forms/Session.h"
+#include "entry/VestrelExports.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

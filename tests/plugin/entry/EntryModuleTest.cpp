@@ -2,7 +2,7 @@
 // only through its exports; and the host program run end to end. The module
 // carries its own copy of the platform, so its dialogs are answered through
 // its unattended mode (VESTREL_DIALOG_LOG) and read back from that file.
-#include "VestrelExports.h"
+#include "entry/VestrelExports.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,14 +1,14 @@
 // The store client, the inner integration clients and the facades against
 // the SOAP peers: binding choice, answer variants per result kind, the store
 // round trip, headers per call and the transport's bounds.
-#include "FileHelpers.h"
-#include "HTTPRIOControllerLibrary.h"
-#include "MTOMClientLibrary.h"
-#include "FaultProxy.h"
-#include "IntegrationClientLibrary.h"
-#include "SoapPeers.h"
-#include "SoapErrors.h"
-#include "SoapTransport.h"
+#include "services/FileHelpers.h"
+#include "services/HTTPRIOControllerLibrary.h"
+#include "services/MTOMClientLibrary.h"
+#include "tests/support/FaultProxy.h"
+#include "services/IntegrationClientLibrary.h"
+#include "tests/support/SoapPeers.h"
+#include "soap/SoapErrors.h"
+#include "soap/SoapTransport.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>

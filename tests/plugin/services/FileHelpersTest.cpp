@@ -1,7 +1,7 @@
 // The whole-file helpers of the store and integration clients.
-#include "Exceptions.h"
-#include "IntegrationClientLibrary.h"
-#include "MTOMClientLibrary.h"
+#include "core/Exceptions.h"
+#include "services/IntegrationClientLibrary.h"
+#include "services/MTOMClientLibrary.h"
 
 #include <QFile>
 #include <QRandomGenerator>

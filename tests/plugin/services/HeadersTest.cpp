@@ -1,8 +1,8 @@
 // Every header class writes every field, in its fixed order, with its own
 // element names, as direct children of the SOAP Header, each in the header
 // namespace; numbers in their locale-free forms.
-#include "ServiceContracts.h"
-#include "SoapHeaders.h"
+#include "services/ServiceContracts.h"
+#include "services/SoapHeaders.h"
 
 #include <QLocale>
 #include <QXmlStreamReader>

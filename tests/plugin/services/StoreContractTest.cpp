@@ -1,10 +1,10 @@
 // The store's contract against the store peer: every operation of the
 // interface written as the service expects it and its answer read back, and
 // the two message-contract operations with their member lists and files.
-#include "ServiceContracts.h"
-#include "SoapErrors.h"
-#include "SoapHeaders.h"
-#include "SoapPeers.h"
+#include "services/ServiceContracts.h"
+#include "soap/SoapErrors.h"
+#include "services/SoapHeaders.h"
+#include "tests/support/SoapPeers.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>

@@ -1,9 +1,9 @@
 // The attachment data module against the application-server peer: owner
 // identification, look-ups, and the statements and arrays of the writes.
-#include "AppServerPeer.h"
-#include "DCOMConnection.h"
-#include "DtmVestrel.h"
-#include "RecordingServer.h"
+#include "tests/support/AppServerPeer.h"
+#include "remote/DCOMConnection.h"
+#include "transfer/DtmVestrel.h"
+#include "tests/plugin/transfer/RecordingServer.h"
 #include "data/SClientDataSet.h"
 
 #include <gtest/gtest.h>

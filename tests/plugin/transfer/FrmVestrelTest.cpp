@@ -1,13 +1,13 @@
 // The main form against the application-server peer and the SOAP peers: the
 // company change (addresses, on-line test, installed system, tabs), the four
 // trees and the person search.
-#include "AppServerPeer.h"
-#include "Dialogs.h"
-#include "DtmVestrel.h"
-#include "FrmVestrel.h"
-#include "HostSession.h"
-#include "ServicePeers.h"
-#include "SoapPeers.h"
+#include "tests/support/AppServerPeer.h"
+#include "core/Dialogs.h"
+#include "transfer/DtmVestrel.h"
+#include "transfer/FrmVestrel.h"
+#include "tests/support/HostSession.h"
+#include "tests/support/ServicePeers.h"
+#include "tests/support/SoapPeers.h"
 #include "controls/KSDBQbe.h"
 #include "controls/KsCmCod.h"
 #include "controls/UGNDLG.h"

@@ -2,8 +2,8 @@
 // An application server for the transfer tests: forwards to a real server
 // (the peer) when it has one, records what the module sends, and can answer
 // late-bound calls or fail provider reads as a test scripts it.
-#include "Exceptions.h"
-#include "RemoteServer.h"
+#include "core/Exceptions.h"
+#include "remote/RemoteServer.h"
 
 #include <QString>
 #include <QVariantList>

@@ -1,7 +1,7 @@
 // The criteria builder on arbitrary rows: the input's lines are the criteria
 // of four fields of each type, then sort lines; the text built must keep the
 // invariants of SqlInvariantes.h.
-#include "SqlInvariantes.h"
+#include "tests/client/qbe/fuzz/SqlInvariantes.h"
 #include "controls/UGNDLGTexto.h"
 
 #include <cstddef>

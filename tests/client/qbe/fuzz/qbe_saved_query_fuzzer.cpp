@@ -1,7 +1,7 @@
 // The saved-query reader on arbitrary files: what it loads, built into a
 // criteria text, must keep the invariants of SqlInvariantes.h.
-#include "IniFiles.h"
-#include "SqlInvariantes.h"
+#include "system/IniFiles.h"
+#include "tests/client/qbe/fuzz/SqlInvariantes.h"
 #include "controls/UGNDLGTexto.h"
 
 #include <QFile>

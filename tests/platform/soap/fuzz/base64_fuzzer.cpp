@@ -1,6 +1,6 @@
 // The base64 decoder on arbitrary text, from bytes and from UTF-16; what it
 // accepts must encode back to the same bytes.
-#include "Base64.h"
+#include "soap/Base64.h"
 
 #include <QString>
 #include <cstddef>

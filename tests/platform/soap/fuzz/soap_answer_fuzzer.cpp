@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the answer reader as the body of an HTTP 200 and
 // of an HTTP 500 answer. Any exception of the SOAP layer is a fine outcome;
 // a crash, a hang, a leak or another exception type is not.
-#include "SoapEnvelope.h"
-#include "SoapErrors.h"
+#include "soap/SoapEnvelope.h"
+#include "soap/SoapErrors.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Feeds arbitrary text to the Orfeo answer reader: the XML document and the
 // rows it appends to a list. Any input ends in rows or in a parse error.
-#include "DBClient.h"
-#include "OrfeoXml.h"
-#include "XMLDoc.h"
+#include "dataset/DBClient.h"
+#include "dms/OrfeoXml.h"
+#include "core/XMLDoc.h"
 
 #include <cstddef>
 #include <cstdint>
