@@ -96,7 +96,7 @@ bool TFrmEnterOnlineComun::SendFileToIntegrationService(MTOMClientLibrary::TInfo
                                   return DtmEnterOnlineData->GetSecuencialConsumo(InfoFile.AdjGUID)
                                              ? Campo(DtmEnterOnlineData->SClntDtSTemporal, "IDE_MESS")->AsString()
                                              : QString();
-                              });
+                              }, salida->OutcomeUnknown());
 }
 
 // ------------------------------------------------------------------ one file

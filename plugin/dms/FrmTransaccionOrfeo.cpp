@@ -1056,6 +1056,12 @@ bool TFrmTransaccionOrfeo::Archivar(QVariantList& PDataIN, const TByteDynArray& 
     s.Flujo = 0;
     llenar(s);
     const auto salida = cliente.LoadInSGDServerWithSerial(bytes);
+    if (salida->OutcomeUnknown()) {
+        // The document may have been filed: it stays unmarked and the user is told.
+        Log(rechazo + TextoResultadoIncierto(s.FileName) + QStringLiteral(" (") + salida->DESCRIPCION_SALIDA() +
+            QLatin1Char(')'));
+        return false;
+    }
     if (salida->CODIGO_SALIDA() != 0) {
         Log(rechazo + salida->DESCRIPCION_SALIDA());
         return false;

@@ -137,7 +137,7 @@ bool TFrmTransaccionSadda::SendFileToIntegrationService(MTOMClientLibrary::TInfo
                                   return DtmSaddaData->GetSecuencialConsumo(InfoFile.AdjGUID)
                                              ? Campo(DtmSaddaData->SClntDtSTemporal, "IDF_SADA")->AsString()
                                              : QString();
-                              });
+                              }, salida->OutcomeUnknown());
 }
 
 void RegistrarTransaccionSadda() {

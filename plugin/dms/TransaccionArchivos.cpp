@@ -4,6 +4,7 @@
 #include "dataset/DBCtrls.h"
 #include "core/Dialogs.h"
 #include "transfer/DtmVestrel.h"
+#include "transfer/VestrelTransacciones.h"
 #include "system/Guids.h"
 #include "controls/KPField.h"
 #include "data/SClientDataSet.h"
@@ -256,7 +257,11 @@ bool TFrmTransaccionArchivos::ObtenerArchivo(const MTOMClientLibrary::TInfoFile&
 
 bool TFrmTransaccionArchivos::RegistrarRespuesta(const MTOMClientLibrary::TInfoFile& InfoFile, int codigo,
                                                  const QString& texto, const QString& aviso,
-                                                 const std::function<QString()>& identificador) {
+                                                 const std::function<QString()>& identificador, bool incierto) {
+    if (incierto) {
+        AgregarProblema(TextoResultadoIncierto(InfoFile.AdjNomb) + QStringLiteral(" (") + texto + QLatin1Char(')'));
+        return false;
+    }
     if (codigo != 0) {
         AgregarProblema(texto);
         return false;

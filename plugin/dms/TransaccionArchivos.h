@@ -117,9 +117,12 @@ protected:
     // on 0 the file is recorded as sent (by its own GUID, or with the GUID
     // made for it), the success line is logged when that was stored, and
     // then `aviso` with the identifier (looked up only for a file with its
-    // own GUID once recorded), ":" and the service's text. True on 0.
+    // own GUID once recorded), ":" and the service's text. True on 0. A call
+    // whose outcome is unknown (the request went out, no answer came back)
+    // leaves the file unmarked and says it may have been filed.
     bool RegistrarRespuesta(const MTOMClientLibrary::TInfoFile& InfoFile, int codigo, const QString& texto,
-                            const QString& aviso, const std::function<QString()>& identificador);
+                            const QString& aviso, const std::function<QString()>& identificador,
+                            bool incierto = false);
     // Frees the clients of the file in progress (the store's and `cliente`)
     // and restores the cursor when the send of one file ends, however.
     template <class TCliente>

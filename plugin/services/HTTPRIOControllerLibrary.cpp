@@ -6,6 +6,7 @@ namespace {
 void CopyInner(const ServiceRemotable::T_SALIDA2& from, T_SALIDA& to) {
     to.SetCODIGO_SALIDA(from.CODIGO_SALIDA());
     to.SetDESCRIPCION_SALIDA(from.DESCRIPCION_SALIDA());
+    to.SetOutcomeUnknown(from.OutcomeUnknown());
 }
 
 std::unique_ptr<T_SALIDA> NotAvailable(T_SALIDA& salida) {
@@ -25,6 +26,7 @@ std::unique_ptr<T_SALIDA> TControllerClientCustomObject::Run(F&& body) {
     } catch (...) {
         result->SetCODIGO_SALIDA(-1);
         result->SetDESCRIPCION_SALIDA(ServiceClients::CaughtMessage(std::current_exception()));
+        result->SetOutcomeUnknown(ServiceClients::CaughtOutcomeUnknown(std::current_exception()));
     }
     FSALIDA = *result;
     return result;

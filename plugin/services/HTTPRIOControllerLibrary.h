@@ -19,10 +19,14 @@ public:
     void SetCODIGO_SALIDA(int v) { FCODIGO_SALIDA = v; }
     const QString& DESCRIPCION_SALIDA() const { return FDESCRIPCION_SALIDA; }
     void SetDESCRIPCION_SALIDA(const QString& v) { FDESCRIPCION_SALIDA = v; }
+    // The call failed after its request went out: the service may have acted.
+    bool OutcomeUnknown() const { return FOutcomeUnknown; }
+    void SetOutcomeUnknown(bool v) { FOutcomeUnknown = v; }
 
 private:
     int FCODIGO_SALIDA = 0;
     QString FDESCRIPCION_SALIDA;
+    bool FOutcomeUnknown = false;
 };
 
 class TControllerClientCustomObject {

@@ -6,6 +6,7 @@
 #include "dms/FrmTransaccionSadda.h"
 #include "controls/KPField.h"
 #include "tests/plugin/dms/TransferenciaPeers.h"
+#include "tests/support/FaultProxy.h"
 #include "data/SClientDataSet.h"
 
 #include <QAction>
@@ -174,6 +175,28 @@ TEST_F(SaddaTest, ARefusalIsLoggedAndLeavesTheFileUnmarked) {
     ASSERT_FALSE(fila.isEmpty());
     EXPECT_TRUE(fila[0].isNull());
     EXPECT_EQ(fila[1].toInt(), 7);
+}
+
+TEST_F(SaddaTest, AnAnswerLostAfterTheUploadLeavesTheFileUnmarkedAndSaysItMayBeFiled) {
+    // The integration service behind a proxy that closes the connection in
+    // the middle of the upload's answer: the document may be filed.
+    TFaultProxy proxy(sSoap->ManagerUrl());
+    ASSERT_TRUE(proxy.Started());
+    proxy.Script("LoadInIntegrationServer", TFaultProxy::CloseMidAnswer);
+    sPeer->ExecSql("UPDATE GN_WEBSE SET WES_URLU = ? WHERE TIP_SERV = 'G'", {proxy.Url()});
+    Cargar(4);
+    Guardar(1, 1, "%PDF-1.4 contrato");
+    TTreeNode* persona = Nodo(form->TreeViewFuncionario, TRecInfoPersona{1001, "Juan Carlos", "Perez Rojas"},
+                              {Clave(1, 1, "BI_EMPLE", "contrato_1001.pdf", kGuidContrato, 2)});
+    form->TreeViewFuncionario->setCurrentItem(persona->Child(0));
+    Integrar(10);
+    form->CargarenGestorDocumentalClick(form->MenuItemCarga);
+
+    EXPECT_EQ(proxy.Forwarded("LoadInIntegrationServer"), 1);
+    ASSERT_EQ(log.size(), 2) << log.join(" | ").toStdString();
+    EXPECT_TRUE(log[1].startsWith("Problemas Integración con Interface =" + TextoResultadoIncierto("contrato_1001.pdf")))
+        << log[1].toStdString();
+    EXPECT_TRUE(Detalle(1, 1).value(1).isNull()) << "an unknown outcome marks nothing";
 }
 
 TEST_F(SaddaTest, DemoPathThroughThePersonTreeMenu) {
