@@ -1,4 +1,5 @@
 #include "forms/FormaProcesos.h"
+#include "core/Forms.h"
 #include "system/JustOne.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ public:
 
 // The screen cursor back to the default.
 void CursorPorDefecto() {
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    Screen.SetCursor(0);
 }
 void CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 
@@ -542,7 +543,6 @@ void TFrmFormaProcesos::InicializarCursorAyuda() {
     QCursor ayuda;
     if (LoadCursorResource(QStringLiteral("AYUDA"), ayuda)) Screen.SetCursors(kCursorAyuda, ayuda);
     Screen.SetCursor(0);
-    CursorPorDefecto();
     pnlPrograma->SetCaption(gStPrograma);
 }
 

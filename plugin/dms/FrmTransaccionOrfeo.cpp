@@ -1,4 +1,5 @@
 #include "dms/FrmTransaccionOrfeo.h"
+#include "core/Forms.h"
 
 #include "controls/Captura.h"
 #include "dataset/DBCtrls.h"
@@ -47,7 +48,7 @@ QString LineaFin() { return QString(50, QLatin1Char('-')) + QLatin1Char(' '); }
 struct TCursorEspera {
     TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~TCursorEspera() {
-        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        Screen.SetCursor(0);
     }
 };
 

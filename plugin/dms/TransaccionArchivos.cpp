@@ -1,4 +1,5 @@
 #include "dms/TransaccionArchivos.h"
+#include "core/Forms.h"
 
 #include "controls/Captura.h"
 #include "dataset/DBCtrls.h"
@@ -226,7 +227,7 @@ void TFrmTransaccionArchivos::AgregarProblema(const QString& texto) {
 }
 
 void TFrmTransaccionArchivos::CursorPorDefecto() {
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    Screen.SetCursor(0);
 }
 
 void TFrmTransaccionArchivos::EnviarArchivos() {

@@ -2,6 +2,7 @@
 // cleanup, the single and bulk sends to the installed document system and
 // the requisition send, with the refresh of the trees that follows.
 #include "transfer/FrmVestrel.h"
+#include "core/Forms.h"
 
 #include "core/Dialogs.h"
 #include "dms/DocuWareData.h"
@@ -88,7 +89,7 @@ const QString kSinPropietario =
     QStringLiteral("No fue posible identificar la persona propietaria del adjunto. No se envía al Gestor Documental: ");
 
 void CursorPorDefecto() {
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    Screen.SetCursor(0);
 }
 
 // The store client of one call, with the detail key of an attachment.
