@@ -985,7 +985,7 @@ bool TFrmTransaccionOrfeo::SendFileToIntegrationService(TInfoFile& InfoFile, QVa
     }
 
     return Archivar(
-        PDataIN, bytes, kProblemas,
+        PDataIN, [&](auto& cliente) { return cliente.LoadInSGDServerWithSerial(bytes); }, kProblemas,
         [&](IntegrationClientLibrary::T_ORFEO_SERIAL& s) {
             s.Empresa = InfoFile.CodEmpr;
             s.Guid = InfoFile.AdjGUID;
@@ -1024,8 +1024,10 @@ bool TFrmTransaccionOrfeo::LoadFileToIntegrationService(QVariantList& PDataIN) {
     d.LLAVE = QString::number(FEMPRESA) + QLatin1Char('_') + PDataIN.value(0).toString() + QLatin1Char('_') +
               PDataIN.value(1).toString() + QLatin1Char('_') + guid;
     Log(QStringLiteral("Cargando anexo a Sistema......."));
-    const TByteDynArray bytes = almacen.FileToByteArray(FFileName);
-    const auto guardado = almacen.LoadFileOnNativeStorage(bytes);
+    // The file goes from disk as each request is sent, never whole in memory;
+    // one that cannot be opened raises here, as reading it would.
+    ServiceFiles::CheckFileReadable(FFileName);
+    const auto guardado = almacen.LoadFileOnNativeStorageFromFile(FFileName);
     if (guardado->CODIGO_SALIDA() != 0) {
         Log(kProblemasAnexo + guardado->DESCRIPCION_SALIDA());
         return false;
@@ -1034,7 +1036,7 @@ bool TFrmTransaccionOrfeo::LoadFileToIntegrationService(QVariantList& PDataIN) {
     guid = DtmVestrel->GetGuidFromDetailTableFromKey(FEMPRESA, d.LLAVE);
 
     return Archivar(
-        PDataIN, bytes, kProblemasAnexo,
+        PDataIN, [&](auto& cliente) { return cliente.LoadInSGDServerWithSerialFromFile(FFileName); }, kProblemasAnexo,
         [&](IntegrationClientLibrary::T_ORFEO_SERIAL& s) {
             s.Empresa = FEMPRESA;
             s.Guid = guid;
@@ -1046,7 +1048,7 @@ bool TFrmTransaccionOrfeo::LoadFileToIntegrationService(QVariantList& PDataIN) {
         [&] { return DtmVestrel->UpdateStatusGuidOnDetailTable(guid); });
 }
 
-bool TFrmTransaccionOrfeo::Archivar(QVariantList& PDataIN, const TByteDynArray& bytes, const QString& rechazo,
+bool TFrmTransaccionOrfeo::Archivar(QVariantList& PDataIN, const TEnvio& enviar, const QString& rechazo,
                                     const std::function<void(IntegrationClientLibrary::T_ORFEO_SERIAL&)>& llenar,
                                     const std::function<bool()>& registrar) {
     HTTPRIOControllerLibrary::THTTPrioOrfeoClientObject cliente;
@@ -1056,7 +1058,7 @@ bool TFrmTransaccionOrfeo::Archivar(QVariantList& PDataIN, const TByteDynArray& 
     s.Expediente = PDataIN.value(1).toString();
     s.Flujo = 0;
     llenar(s);
-    const auto salida = cliente.LoadInSGDServerWithSerial(bytes);
+    const auto salida = enviar(cliente);
     if (salida->OutcomeUnknown()) {
         // The document may have been filed: it stays unmarked and the user is told.
         Log(rechazo + TextoResultadoIncierto(s.FileName) + QStringLiteral(" (") + salida->DESCRIPCION_SALIDA() +

@@ -10,6 +10,7 @@
 // It works on the Orfeo data module DtmOrfeoData, which must exist before
 // the wizard is created; the wizard frees the module it was handed.
 #include "core/Forms.h"
+#include "services/HTTPRIOControllerLibrary.h"
 #include "services/MTOMClientLibrary.h"
 #include "transfer/VestrelTransacciones.h"
 
@@ -199,10 +200,14 @@ private:
     // filing of PDataIN; FRADICADO gets `radicado` once one was filed.
     void EnviarDocumentos(QVariantList& PDataIN, double radicado);
     void LogRadicado(const QVariantList& PDataIN);
-    // Files the bytes into PDataIN's filing with the serial header `llenar`
-    // completes; a refusal is logged after `rechazo`. On success `registrar`
-    // records the file as sent and the identifier Orfeo gave is logged.
-    bool Archivar(QVariantList& PDataIN, const TByteDynArray& bytes, const QString& rechazo,
+    // Files a document into PDataIN's filing with the serial header `llenar`
+    // completes; `enviar` makes the call on the filing client (with the bytes,
+    // or the file streamed from disk). A refusal is logged after `rechazo`.
+    // On success `registrar` records the file as sent and the identifier
+    // Orfeo gave is logged.
+    using TEnvio = std::function<std::unique_ptr<HTTPRIOControllerLibrary::T_SALIDA>(
+        HTTPRIOControllerLibrary::THTTPrioOrfeoClientObject&)>;
+    bool Archivar(QVariantList& PDataIN, const TEnvio& enviar, const QString& rechazo,
                   const std::function<void(IntegrationClientLibrary::T_ORFEO_SERIAL&)>& llenar,
                   const std::function<bool()>& registrar);
 

@@ -28,18 +28,30 @@ struct TFd {
 
 constexpr qint64 kMaxFileSize = 0x7FFFFFFF;  // sizes are 32-bit signed quantities
 constexpr qsizetype kBlock = 1 << 20;
-}  // namespace
 
-QByteArray FileToByteArray(const QString& FileName) {
+// Opens the file read-only into f; its size. Raises as the readers do.
+qint64 OpenForReading(const QString& FileName, TFd& f) {
     const QByteArray path = QFile::encodeName(FileName);
-    TFd f;
     f.fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (f.fd < 0) IoError(errno);
     struct stat st {};
     if (::fstat(f.fd, &st) != 0) IoError(errno);
     if (S_ISDIR(st.st_mode)) IoError(EISDIR);
-    if (st.st_size > kMaxFileSize) IoError(EFBIG);
-    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    return qint64(st.st_size);
+}
+}  // namespace
+
+void CheckFileReadable(const QString& FileName) {
+    TFd f;
+    OpenForReading(FileName, f);
+    f.Close();
+}
+
+QByteArray FileToByteArray(const QString& FileName) {
+    TFd f;
+    const qint64 size = OpenForReading(FileName, f);
+    if (size > kMaxFileSize) IoError(EFBIG);
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     qsizetype done = 0;
     while (done < bytes.size()) {
         const qsizetype want = std::min(kBlock, bytes.size() - done);

@@ -1,5 +1,6 @@
 #pragma once
-// Whole-file reads and writes for attachment bytes.
+// Whole-file reads and writes for attachment bytes, and the check that a
+// file to be streamed can be read.
 #include <QByteArray>
 #include <QString>
 
@@ -10,6 +11,11 @@ namespace ServiceFiles {
 // read. Raises EInOutError (with the system's error code) on any failure;
 // the file is closed before the error leaves.
 QByteArray FileToByteArray(const QString& FileName);
+
+// Raises what FileToByteArray raises when the file cannot be opened for
+// reading (missing, a folder, no permission), without reading it and
+// whatever its size: the check before a file is streamed from disk.
+void CheckFileReadable(const QString& FileName);
 
 // Writes the bytes to the file, replacing any file of that name; a short
 // write is an error. Raises EInOutError on any failure.

@@ -107,15 +107,24 @@ std::unique_ptr<T_SALIDA> THTTPrioOrfeoClientObject::GetInfoSerialToUploadFile()
     });
 }
 
-std::unique_ptr<T_SALIDA> THTTPrioOrfeoClientObject::LoadInSGDServerWithSerial(const TByteDynArray& ByteDyArray) {
+template <class F>
+std::unique_ptr<T_SALIDA> THTTPrioOrfeoClientObject::Filed(F&& send) {
     return Run([&](T_SALIDA& r) {
         WithInner<MTOMClientLibrary::THTTPrioOrfeoClientObject, HTTPRIOClientLibrary::THTTPrioOrfeoClientObject>(UsaProxy, [&](auto& inner) {
             inner.LendSERIAL(&FSERIAL);
             inner.URL = URLHTTPRIO;
-            inner.LoadInSGDServerWithSerial(ByteDyArray);
+            send(inner);
             CopyInner(inner.SALIDA(), r);
         });
     });
+}
+
+std::unique_ptr<T_SALIDA> THTTPrioOrfeoClientObject::LoadInSGDServerWithSerial(const TByteDynArray& ByteDyArray) {
+    return Filed([&](auto& inner) { inner.LoadInSGDServerWithSerial(ByteDyArray); });
+}
+
+std::unique_ptr<T_SALIDA> THTTPrioOrfeoClientObject::LoadInSGDServerWithSerialFromFile(const QString& FileName) {
+    return Filed([&](auto& inner) { inner.LoadInSGDServerWithSerialFromFile(FileName); });
 }
 
 std::unique_ptr<T_SALIDA> THTTPrioOrfeoClientObject::LoadInIntegrationServer(const TByteDynArray&) { return NotAvailable(FSALIDA); }

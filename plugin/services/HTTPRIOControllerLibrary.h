@@ -77,11 +77,18 @@ public:
 
     std::unique_ptr<T_SALIDA> GetInfoSerialToUploadFile();
     std::unique_ptr<T_SALIDA> LoadInSGDServerWithSerial(const TByteDynArray& ByteDyArray);
+    // The same with the file's contents streamed from disk while the request
+    // is sent (never read whole); a file that cannot be read answers -1.
+    std::unique_ptr<T_SALIDA> LoadInSGDServerWithSerialFromFile(const QString& FileName);
     // Not offered: answer -1 (and an empty array).
     std::unique_ptr<T_SALIDA> LoadInIntegrationServer(const TByteDynArray& ByteDyArray);
     TByteDynArray GetFileUploadByKey();
 
 private:
+    // A filing with SERIAL on the inner client of the binding: send(inner)
+    // makes the call.
+    template <class F>
+    std::unique_ptr<T_SALIDA> Filed(F&& send);
     IntegrationClientLibrary::T_KEY_ORFEO FKEY;
     IntegrationClientLibrary::T_KEY_SEARCH_ORFEO FSKEY;
     IntegrationClientLibrary::T_ORFEO_SERIAL FSERIAL;

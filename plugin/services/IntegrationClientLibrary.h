@@ -123,6 +123,12 @@ public:
         return StatusCall([&] { return Binding::Get(URL); }, FSERIAL.get(),
                           [&](auto& p) { return p.LoadInSGDServerWithSerial(ByteDyArray); });
     }
+    // The same with the file streamed from disk; a file that cannot be read
+    // fails the call.
+    std::unique_ptr<T_SALIDA2> LoadInSGDServerWithSerialFromFile(const QString& FileName) {
+        return StatusCall([&] { return Binding::Get(URL); }, FSERIAL.get(),
+                          [&](auto& p) { return p.LoadInSGDServerWithSerialFromFile(FileName); });
+    }
     // Empty on failure, with code -1 and the message in SALIDA.
     TByteDynArray GetFileUploadByKey() {
         try {

@@ -415,6 +415,9 @@ TByteDynArray TIntegrationServiceBinding::GetFileUploadByKey() {
 std::unique_ptr<T_SALIDA> TIntegrationServiceBinding::LoadInSGDServerWithSerial(const TByteDynArray& b) {
     return Status(QStringLiteral("LoadInSGDServerWithSerial"), &b);
 }
+std::unique_ptr<T_SALIDA> TIntegrationServiceBinding::LoadInSGDServerWithSerialFromFile(const QString& FileName) {
+    return Status(QStringLiteral("LoadInSGDServerWithSerial"), FileBody(FileName));
+}
 std::unique_ptr<T_SALIDA> TIntegrationServiceBinding::LoadInIntegrationServer(const TByteDynArray& b) {
     return Status(QStringLiteral("LoadInIntegrationServer"), &b);
 }

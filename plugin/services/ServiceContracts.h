@@ -285,7 +285,8 @@ public:
     TByteDynArray GetFileUploadByKey();
     std::unique_ptr<T_SALIDA> LoadInSGDServerWithSerial(const TByteDynArray& P_ObjectFileSOAP);
     std::unique_ptr<T_SALIDA> LoadInIntegrationServer(const TByteDynArray& P_ObjectFileSOAP);
-    // The same operation with the file's contents streamed as P_ObjectFileSOAP.
+    // The same operations with the file's contents streamed as P_ObjectFileSOAP.
+    std::unique_ptr<T_SALIDA> LoadInSGDServerWithSerialFromFile(const QString& FileName);
     std::unique_ptr<T_SALIDA> LoadInIntegrationServerFromFile(const QString& FileName);
     std::unique_ptr<T_SALIDA> GetInfoSerialToUploadFile();
     int GetInterfaceInstalledOnServer();

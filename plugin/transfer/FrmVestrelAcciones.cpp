@@ -804,7 +804,9 @@ void TFrmVestrel::LoadDirectFileOnDocuWare() {
 
     auto almacen = std::make_unique<MTOMClientLibrary::TMTOMDBStoreNativeObject>();
     almacen->URL = FURLService;
-    const TByteDynArray bytes = MTOMClientLibrary::TMTOMDBStoreNativeObject::FileToByteArray(archivo);
+    // The file goes from disk as each request is sent, never whole in memory;
+    // one that cannot be opened stops the load here, before the chooser.
+    ServiceFiles::CheckFileReadable(archivo);
     almacen->DATA().EMPRESA = Application.Tag;
     almacen->DATA().PROGRAMA = QStringLiteral("KVestrel");
     almacen->DATA().TABLA = QStringLiteral("BI_EMPDO");
@@ -831,7 +833,7 @@ void TFrmVestrel::LoadDirectFileOnDocuWare() {
     almacen->DATA().LLAVE = QString::number(Application.Tag) + sep + Texto(documento, QStringLiteral("COD_EMPL")) + sep +
                             Texto(documento, QStringLiteral("COD_DOCU")) + sep + Texto(documento, QStringLiteral("NUM_DOCU"));
 
-    const auto guardado = almacen->LoadFileOnNativeStorage(bytes);
+    const auto guardado = almacen->LoadFileOnNativeStorageFromFile(archivo);
     if (!guardado || guardado->CODIGO_SALIDA() != 0) {
         ShowMessage(guardado ? guardado->DESCRIPCION_SALIDA() : QString());
         return;
@@ -844,7 +846,7 @@ void TFrmVestrel::LoadDirectFileOnDocuWare() {
     docuware.KEY().Nombre = nombre;
     docuware.KEY().Flujo = 0;
     docuware.KEY().Tipo = tipo;
-    const auto salida = docuware.LoadInIntegrationServer(bytes, FURLHTTPRIO);
+    const auto salida = docuware.LoadInIntegrationServerFromFile(archivo, FURLHTTPRIO);
     if (!salida) return;
     if (salida->OutcomeUnknown()) {
         MessageDlg(TextoResultadoIncierto(nombre), TMsgDlgType::mtWarning, mbOK);

@@ -85,6 +85,9 @@ TEST_F(Clients, BindingTable) {
         std::function<void(bool usaProxy, const QString& url)> call;
     };
     const QByteArray doc("%PDF-1.4 binding");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("binding.pdf");
+    ServiceFiles::ByteArrayToFile(doc, file);
     const Case cases[] = {
         {"DMS question", true, "GetInterfaceInstalledOnServer",
          [](bool p, const QString& u) { THTTPrioClientObject f; f.UsaProxy = p; f.URLHTTPRIO = u; f.GetInterfaceInstalledOnServer(); }},
@@ -92,6 +95,8 @@ TEST_F(Clients, BindingTable) {
          [](bool p, const QString& u) { THTTPrioOrfeoClientObject f; f.UsaProxy = p; f.URLHTTPRIO = u; f.GetInfoSerialToUploadFile(); }},
         {"Orfeo add to filing", true, "LoadInSGDServerWithSerial",
          [&](bool p, const QString& u) { THTTPrioOrfeoClientObject f; f.UsaProxy = p; f.URLHTTPRIO = u; f.LoadInSGDServerWithSerial(doc); }},
+        {"Orfeo add to filing from disk", true, "LoadInSGDServerWithSerial",
+         [&](bool p, const QString& u) { THTTPrioOrfeoClientObject f; f.UsaProxy = p; f.URLHTTPRIO = u; f.LoadInSGDServerWithSerialFromFile(file); }},
         {"Orfeo filings of a dependency", true, "ViewListSerialsByDependency",
          [](bool p, const QString& u) { THTTPrioOrfeoBrowseObject f; f.UsaProxy = p; f.URLHTTPRIO = u; f.ViewListSerialsByDependency(); }},
         {"Orfeo documents", true, "GetInfoDocumentBySerie",
@@ -608,6 +613,20 @@ TEST_F(Clients, StreamedUploadDeliversTheFileAsIs) {
     ASSERT_EQ(r->CODIGO_SALIDA(), 0) << r->DESCRIPCION_SALIDA().toStdString();
     EXPECT_EQ(peers->Integration->LastRecord("LoadInIntegrationServer").value("sha256").toString(),
               Sha(ServiceFiles::FileToByteArray(file)));
+    for (bool usaProxy : {false, true}) {
+        SCOPED_TRACE(usaProxy ? "controller" : "manager");
+        HTTPRIOControllerLibrary::THTTPrioOrfeoClientObject orfeo;
+        orfeo.UsaProxy = usaProxy;
+        orfeo.URLHTTPRIO = usaProxy ? peers->ControllerUrl() : peers->ManagerUrl();
+        orfeo.SERIAL().Radicado = "20240001";
+        orfeo.SERIAL().Guid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        orfeo.SERIAL().FileName = "documento.pdf";
+        auto filed = orfeo.LoadInSGDServerWithSerialFromFile(file);
+        ASSERT_EQ(filed->CODIGO_SALIDA(), 0) << filed->DESCRIPCION_SALIDA().toStdString();
+        EXPECT_EQ(orfeo.SALIDA().CODIGO_SALIDA(), 0);
+        EXPECT_EQ(peers->Integration->LastRecord("LoadInSGDServerWithSerial").value("sha256").toString(),
+                  Sha(ServiceFiles::FileToByteArray(file)));
+    }
 }
 
 // A file that cannot be read, before or during the upload, fails the call
@@ -627,8 +646,15 @@ TEST_F(Clients, StreamedUploadThatCannotReadItsFileFails) {
         auto r = store.LoadFileOnNativeStorageFromFile(c.file);
         EXPECT_EQ(r->CODIGO_SALIDA(), -1);
         EXPECT_TRUE(r->DESCRIPCION_SALIDA().contains(QLatin1String(c.message))) << r->DESCRIPCION_SALIDA().toStdString();
+        HTTPRIOControllerLibrary::THTTPrioOrfeoClientObject orfeo;
+        orfeo.URLHTTPRIO = peers->ManagerUrl();
+        auto filed = orfeo.LoadInSGDServerWithSerialFromFile(c.file);
+        EXPECT_EQ(filed->CODIGO_SALIDA(), -1);
+        EXPECT_EQ(orfeo.SALIDA().CODIGO_SALIDA(), -1);
+        EXPECT_TRUE(filed->DESCRIPCION_SALIDA().contains(QLatin1String(c.message))) << filed->DESCRIPCION_SALIDA().toStdString();
     }
     EXPECT_TRUE(peers->Store->Records().isEmpty());
+    EXPECT_TRUE(peers->Integration->Records().isEmpty());
 
     // The file is cut short under the sender once the service starts reading.
     const QString file = dir.filePath("cortado.pdf");

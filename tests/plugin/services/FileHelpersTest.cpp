@@ -44,14 +44,19 @@ TEST_F(FileHelpers, ReadOnlyFileIsReadable) {
     TMTOMCustomObject::ByteArrayToFile("%PDF-1.4", file);
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
     EXPECT_EQ(TMTOMCustomObject::FileToByteArray(file), QByteArray("%PDF-1.4"));
+    EXPECT_NO_THROW(ServiceFiles::CheckFileReadable(file));
 }
 
 TEST_F(FileHelpers, FailuresRaiseInputOutputErrors) {
     EXPECT_THROW(TMTOMCustomObject::FileToByteArray(Path("missing.pdf")), EInOutError);
     EXPECT_THROW(TMTOMCustomObject::FileToByteArray(dir.path()), EInOutError);
     EXPECT_THROW(TMTOMCustomObject::ByteArrayToFile("x", Path("no/such/folder/f.pdf")), EInOutError);
+    // The check before a file is streamed raises the same errors.
+    EXPECT_THROW(ServiceFiles::CheckFileReadable(Path("missing.pdf")), EInOutError);
+    EXPECT_THROW(ServiceFiles::CheckFileReadable(dir.path()), EInOutError);
 }
 
+// A file streamed from disk has no such limit: only the whole-file read refuses it.
 TEST_F(FileHelpers, TwoGigabytesAreRefusedBeforeAllocating) {
     const QString file = Path("huge.bin");
     {
@@ -60,6 +65,7 @@ TEST_F(FileHelpers, TwoGigabytesAreRefusedBeforeAllocating) {
         ASSERT_TRUE(f.resize(qint64(1) << 31));  // sparse: nothing is written
     }
     EXPECT_THROW(TMTOMCustomObject::FileToByteArray(file), EInOutError);
+    EXPECT_NO_THROW(ServiceFiles::CheckFileReadable(file));
 }
 
 TEST_F(FileHelpers, WritingReplacesAndEmptyArrayMakesAnEmptyFile) {
