@@ -1,7 +1,7 @@
 // Upload benchmark: a large file through the store client, streamed from
-// disk, against curl posting the ready envelope of the same upload, both to a
-// loopback server that reads and discards the body (so only the clients are
-// timed), alternating the two. Also reports the memory the upload adds to the
+// disk, against curl streaming the ready envelope of the same upload from its
+// file, both to a loopback server that reads and discards the body in 1 MiB
+// reads (so only the clients are timed), alternating the two. Also reports the memory the upload adds to the
 // client, and the same comparison against the real SOAP peers (store and
 // integration service), where the peers' own work dominates both timings.
 //
@@ -12,6 +12,7 @@
 #include "services/MTOMClientLibrary.h"
 #include "soap/Rio.h"
 #include "bench/common/Bench.h"
+#include "bench/common/DiscardingServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,9 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <httplib.h>
 #include <memory>
-#include <thread>
 
 namespace {
 using bench::StartPeer;
@@ -36,43 +35,14 @@ const char kIntegrationOp[] = "LoadInIntegrationServer";
 const char kIntegrationNs[] = "Tessaline.HTTPRIO.Documentation";
 const char kIntegrationAction[] = "Tessaline.HTTPRIO.Documentation/IHTTPRIOServiceManager/LoadInIntegrationServer";
 
-// A server on loopback that reads every body to its end, keeps none of it,
-// and answers the store's success.
-class TDiscardingServer {
-public:
-    TDiscardingServer() {
-        FServer.Post("/SMTOMServiceManager.svc", [this](const httplib::Request&, httplib::Response& res,
-                                                        const httplib::ContentReader& read) {
-            qint64 n = 0;
-            read([&](const char*, size_t len) {
-                n += qint64(len);
-                return true;
-            });
-            FLastBody = n;
-            res.set_content(
-                "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
-                "<LoadFileOnNativeStorageLumoraResponse xmlns=\"Tessaline.MTOM.Documentation\">"
-                "<LoadFileOnNativeStorageLumoraResult><CODIGO_SALIDA>0</CODIGO_SALIDA>"
-                "<DESCRIPCION_SALIDA>B3A1B2C3-0000-4000-8000-000000000001</DESCRIPCION_SALIDA>"
-                "</LoadFileOnNativeStorageLumoraResult></LoadFileOnNativeStorageLumoraResponse></s:Body></s:Envelope>",
-                "text/xml; charset=utf-8");
-        });
-        FPort = FServer.bind_to_any_port("127.0.0.1");
-        FThread = std::thread([this] { FServer.listen_after_bind(); });
-    }
-    ~TDiscardingServer() {
-        FServer.stop();
-        FThread.join();
-    }
-    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/SMTOMServiceManager.svc").arg(FPort); }
-    qint64 LastBody() const { return FLastBody; }
-
-private:
-    httplib::Server FServer;
-    int FPort = 0;
-    std::thread FThread;
-    std::atomic<qint64> FLastBody{0};
-};
+// The store's success, as the discarding server answers every upload.
+QByteArray StoreSuccess(const QByteArray&) {
+    return "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+           "<LoadFileOnNativeStorageLumoraResponse xmlns=\"Tessaline.MTOM.Documentation\">"
+           "<LoadFileOnNativeStorageLumoraResult><CODIGO_SALIDA>0</CODIGO_SALIDA>"
+           "<DESCRIPCION_SALIDA>B3A1B2C3-0000-4000-8000-000000000001</DESCRIPCION_SALIDA>"
+           "</LoadFileOnNativeStorageLumoraResult></LoadFileOnNativeStorageLumoraResponse></s:Body></s:Envelope>";
+}
 
 // The envelope our client sends, written by the same writer, for curl.
 void WriteEnvelope(const TSOAPHeader& header, const char* op, const char* ns, const QString& file, const QString& to) {
@@ -90,9 +60,11 @@ void WriteEnvelope(const TSOAPHeader& header, const char* op, const char* ns, co
     MTOMClientLibrary::TMTOMCustomObject::ByteArrayToFile(out, to);
 }
 
+// curl streaming the ready envelope from its file as the request is sent
+// (-T reads the file as it goes; --data-binary @file would load it whole first).
 void CurlPost(const QString& curl, const QString& url, const char* action, const QString& envelope) {
     QProcess p;
-    p.start(curl, {"-s", "-o", "/dev/null", "-w", "%{http_code}", "--data-binary", "@" + envelope, "-H",
+    p.start(curl, {"-s", "-o", "/dev/null", "-w", "%{http_code}", "-T", envelope, "-X", "POST", "-H",
                    "Content-Type: text/xml; charset=utf-8", "-H", QStringLiteral("SOAPAction: \"%1\"").arg(action), "-H",
                    "Expect:", url});
     p.waitForFinished(600000);
@@ -157,10 +129,11 @@ int main(int argc, char** argv) {
     qint64 peakKiB = -1;
     bench::TPairs clients;
     {
-        TDiscardingServer sink;
-        store.URL = sink.Url();
+        bench::TDiscardingServer sink(&StoreSuccess);
+        const QString url = sink.Url(QStringLiteral("/SMTOMServiceManager.svc"));
+        store.URL = url;
         clients = bench::Alternate(
-            pairs, [&] { CurlPost(curl, sink.Url(), kStoreAction, storeEnvelope); },
+            pairs, [&] { CurlPost(curl, url, kStoreAction, storeEnvelope); },
             [&] {
                 peakKiB = std::max(peakKiB, bench::NetPeakKiB([&] { Check(*store.LoadFileOnNativeStorageFromFile(file), "store"); }));
             });
@@ -195,16 +168,16 @@ int main(int argc, char** argv) {
 
     const double fileMiB = double(size) / (1024.0 * 1024.0);
     std::printf("file %.0f MiB, envelope %.0f MiB, %d pairs\n", fileMiB, QFileInfo(storeEnvelope).size() / 1048576.0, pairs);
-    std::printf("to a discarding server: ours %.3f s, curl %.3f s (medians)\n", bench::Median(clients.measured) / 1000,
+    std::printf("to a discarding server: ours %.3f s, curl -T %.3f s (medians)\n", bench::Median(clients.measured) / 1000,
                 bench::Median(clients.baseline) / 1000);
     std::printf("to the peers (store and integration): ours %.2f s, curl %.2f s, ratio %.2f (medians of %d pairs)\n",
                 bench::Median(peers.measured) / 1000, bench::Median(peers.baseline) / 1000,
                 bench::Median(peers.Ratios()), peerPairs);
     if (peakKiB >= 0)
-        std::printf("peak memory added by the upload %.1f MiB: %.3f x the file (target 0.25)\n", peakKiB / 1024.0,
+        std::printf("peak memory added by the upload %.1f MiB: %.3f x the file (target 0.05)\n", peakKiB / 1024.0,
                     peakKiB / 1024.0 / fileMiB);
     else
         std::printf("peak memory added by the upload: not measurable here (no /proc/self/clear_refs)\n");
-    bench::PrintRatio("soap_upload", clients.Ratios(), 1.1);
+    bench::PrintRatio("soap_upload", clients.Ratios(), 1.0);
     return 0;
 }
