@@ -8,23 +8,15 @@
 // median of the per-pair ratios (wizard over clients). Also prints the peak
 // memory the wizard's load adds, against the file's size.
 //   bench_direct_load [--mib N] [--pairs N]     (defaults 1024, 3)
-#include "core/Dialogs.h"
-#include "dms/DtmOrfeoData.h"
-#include "transfer/DtmVestrel.h"
-#include "dms/FrmTransaccionOrfeo.h"
 #include "services/HTTPRIOControllerLibrary.h"
 #include "services/MTOMClientLibrary.h"
-#include "data/SClientDataSet.h"
-#include "data/SDCOMConnection.h"
-#include "forms/Session.h"
 #include "bench/common/Bench.h"
 #include "bench/common/DiscardingServer.h"
+#include "bench/common/OrfeoWizard.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -55,12 +47,7 @@ struct TServicios {
 // classification, "Integración" and "&Salir". True when the log reports the
 // document filed.
 bool ConAsistente(const TServicios& s, TDCOMConnection* conn, const QString& file) {
-    auto modulo = std::make_unique<TDtmOrfeoData>(nullptr);
-    DtmOrfeoData = modulo.get();
-    modulo->SetRemoteServer(conn);
-    auto forma = std::make_unique<TFrmTransaccionOrfeo>(nullptr);
-    forma->AdoptarModulo(std::move(modulo));
-    forma->OpenDataForIntegration(1);
+    auto forma = bench::MakeOrfeoWizard(conn);
     forma->FAdjuntar = true;
     forma->FFileName = file;
     forma->FURLHTTPRIO = s.controller;
@@ -69,21 +56,7 @@ bool ConAsistente(const TServicios& s, TDCOMConnection* conn, const QString& fil
     forma->FEMPRESA = 1;
     forma->FUSUARIO = QStringLiteral("ADMIN");
     forma->FRESPONSABLE = 1001;
-    TFrmTransaccionOrfeo* f = forma.get();
-    TDialogService::Instance().SetResponder([f](const TDialogRequest& q) {
-        if (q.form != f) return TDialogAnswer{};
-        f->SpdBttnCreateRadicado->click();
-        TDataSet* r = DtmOrfeoData->SClntDtStGnRGorf;
-        for (const char* c : {"DEP_ORFE", "SER_ORFE", "SUB_ORFE", "TIP_DOCU", "CON_ORFE", "PAI_ORFE", "DTO_ORFE", "MPI_ORFE"})
-            r->FieldByName(QString::fromLatin1(c))->SetAsInteger(1);
-        f->SpdBttnNextAdicional->click();
-        f->SpdBttnNextBasicos->click();
-        f->BitBtn3->click();
-        return TDialogAnswer{};
-    });
-    forma->ShowModal();
-    TDialogService::Instance().SetResponder([](const TDialogRequest&) { return TDialogAnswer{}; });
-    const QString log = forma->MemoLog->toPlainText();
+    const QString log = bench::NewFilingThroughWizard(*forma);
     if (log.contains(QStringLiteral("Problemas"))) std::fprintf(stderr, "%s\n", qPrintable(log));
     return log.contains(QStringLiteral("Anexo almacenado en Orfeo")) && !log.contains(QStringLiteral("Problemas"));
 }
@@ -151,25 +124,15 @@ int main(int argc, char** argv) {
     const TServicios s{sink.Url(QStringLiteral("/SMTOMServiceManager.svc")),
                        sink.Url(QStringLiteral("/SHTTPRIOServiceController.svc"))};
 
-    TDialogService::Instance().SetResponder([](const TDialogRequest&) { return TDialogAnswer{}; });
-    gStProtocolo = QStringLiteral("DCOM");
-    gStServidor = QStringLiteral("127.0.0.1");
-    gStUsuario = QStringLiteral("ADMIN");
-    Application.Tag = 1;
     SDCOMConnection conn(nullptr, QStringLiteral("DCOMCnction"));
-    conn.SetServerName(QStringLiteral("KVestrel.KVestrelDmr"));
-    conn.SetConnected(true);
-    bench::ProgramLogin(conn);
-    DtmVestrel = new TDtmVestrel(nullptr);
-    DtmVestrel->SetRemoteServer(&conn);
+    auto sesion = std::make_unique<bench::TOrfeoSession>(conn);
 
     bool cargado = true, subido = true;
     qint64 memoria = -1;
     const bench::TPairs pares = bench::Alternate(
         pairs, [&] { subido = ConClientes(s, file) && subido; },
         [&] { memoria = std::max(memoria, bench::NetPeakKiB([&] { cargado = ConAsistente(s, &conn, file) && cargado; })); });
-    delete DtmVestrel;
-    DtmVestrel = nullptr;
+    sesion.reset();
     appserver.kill();
     appserver.waitForFinished(3000);
     if (!cargado || !subido) {

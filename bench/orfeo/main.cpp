@@ -16,6 +16,7 @@
 #include "data/SDCOMConnection.h"
 #include "forms/Session.h"
 #include "bench/common/Bench.h"
+#include "bench/common/OrfeoWizard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -66,12 +67,7 @@ struct Servicios {
 // two "Integración" steps and "&Salir". Answers the number of documents the
 // log reports as filed.
 int ConAsistente(const Servicios& s, TDCOMConnection* conn, int files) {
-    auto modulo = std::make_unique<TDtmOrfeoData>(nullptr);
-    DtmOrfeoData = modulo.get();
-    modulo->SetRemoteServer(conn);
-    auto forma = std::make_unique<TFrmTransaccionOrfeo>(nullptr);
-    forma->AdoptarModulo(std::move(modulo));
-    forma->OpenDataForIntegration(1);
+    auto forma = bench::MakeOrfeoWizard(conn);
     forma->LimpiarListaArchivos();
     for (int n = 0; n < files; ++n) {
         QVariantList a{QStringLiteral("BI_EMPLE"), 1, kPrimerGrupo + n, 1, QStringLiteral("anexo_%1.pdf").arg(n),
@@ -84,21 +80,7 @@ int ConAsistente(const Servicios& s, TDCOMConnection* conn, int files) {
     forma->FEMPRESA = 1;
     forma->FUSUARIO = QStringLiteral("ADMIN");
     forma->FRESPONSABLE = 1001;
-    TFrmTransaccionOrfeo* f = forma.get();
-    TDialogService::Instance().SetResponder([f](const TDialogRequest& q) {
-        if (q.form != f) return TDialogAnswer{};
-        f->SpdBttnCreateRadicado->click();
-        TDataSet* r = DtmOrfeoData->SClntDtStGnRGorf;
-        for (const char* c : {"DEP_ORFE", "SER_ORFE", "SUB_ORFE", "TIP_DOCU", "CON_ORFE", "PAI_ORFE", "DTO_ORFE", "MPI_ORFE"})
-            r->FieldByName(QString::fromLatin1(c))->SetAsInteger(1);
-        f->SpdBttnNextAdicional->click();
-        f->SpdBttnNextBasicos->click();
-        f->BitBtn3->click();
-        return TDialogAnswer{};
-    });
-    forma->ShowModal();
-    TDialogService::Instance().SetResponder([](const TDialogRequest&) { return TDialogAnswer{}; });
-    return int(forma->MemoLog->toPlainText().count(QStringLiteral("Anexo almacenado en Orfeo")));
+    return int(bench::NewFilingThroughWizard(*forma).count(QStringLiteral("Anexo almacenado en Orfeo")));
 }
 
 // The same work with the clients alone: the new-filing request, then per
@@ -172,17 +154,8 @@ int main(int argc, char** argv) {
     const Servicios s{QStringLiteral("http://127.0.0.1:%1/SMTOMServiceManager.svc").arg(store->port),
                       QStringLiteral("http://127.0.0.1:%1/SHTTPRIOServiceController.svc").arg(controllerPort)};
 
-    TDialogService::Instance().SetResponder([](const TDialogRequest&) { return TDialogAnswer{}; });
-    gStProtocolo = QStringLiteral("DCOM");
-    gStServidor = QStringLiteral("127.0.0.1");
-    gStUsuario = QStringLiteral("ADMIN");
-    Application.Tag = 1;
     SDCOMConnection conn(nullptr, QStringLiteral("DCOMCnction"));
-    conn.SetServerName(QStringLiteral("KVestrel.KVestrelDmr"));
-    conn.SetConnected(true);
-    bench::ProgramLogin(conn);
-    DtmVestrel = new TDtmVestrel(nullptr);
-    DtmVestrel->SetRemoteServer(&conn);
+    auto sesion = std::make_unique<bench::TOrfeoSession>(conn);
 
     int archivados = 0, subidos = 0;
     bench::TPairs pares;
@@ -190,8 +163,7 @@ int main(int argc, char** argv) {
         pares = bench::Alternate(
             pairs, [&] { subidos = ConClientes(s, files); }, [&] { archivados = ConAsistente(s, &conn, files); });
     });
-    delete DtmVestrel;
-    DtmVestrel = nullptr;
+    sesion.reset();
     if (archivados != files || subidos != files) {
         std::fprintf(stderr, "the wizard filed %d, the clients %d of %d\n", archivados, subidos, files);
         return 3;

@@ -1,0 +1,73 @@
+#pragma once
+// What the Orfeo benchmarks share: the session the wizard runs in (the
+// application-server peer's login, the attachment data module) and one new
+// filing through the wizard, as a user clicks it through.
+#include "core/Dialogs.h"
+#include "data/SClientDataSet.h"
+#include "data/SDCOMConnection.h"
+#include "dms/DtmOrfeoData.h"
+#include "dms/FrmTransaccionOrfeo.h"
+#include "forms/Session.h"
+#include "transfer/DtmVestrel.h"
+#include "bench/common/Bench.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <memory>
+
+namespace bench {
+
+// The session of user ADMIN in company 1 on `conn` (not yet connected) and
+// the attachment data module on it; ends with the object.
+struct TOrfeoSession {
+    explicit TOrfeoSession(SDCOMConnection& conn) {
+        TDialogService::Instance().SetResponder([](const TDialogRequest&) { return TDialogAnswer{}; });
+        gStProtocolo = QStringLiteral("DCOM");
+        gStServidor = QStringLiteral("127.0.0.1");
+        gStUsuario = QStringLiteral("ADMIN");
+        Application.Tag = 1;
+        conn.SetServerName(QStringLiteral("KVestrel.KVestrelDmr"));
+        conn.SetConnected(true);
+        ProgramLogin(conn);
+        DtmVestrel = new TDtmVestrel(nullptr);
+        DtmVestrel->SetRemoteServer(&conn);
+    }
+    ~TOrfeoSession() {
+        delete DtmVestrel;
+        DtmVestrel = nullptr;
+    }
+    TOrfeoSession(const TOrfeoSession&) = delete;
+    TOrfeoSession& operator=(const TOrfeoSession&) = delete;
+};
+
+// The wizard on its Orfeo data module, on `conn`, with company 1's catalogues open.
+inline std::unique_ptr<TFrmTransaccionOrfeo> MakeOrfeoWizard(TDCOMConnection* conn) {
+    auto modulo = std::make_unique<TDtmOrfeoData>(nullptr);
+    DtmOrfeoData = modulo.get();
+    modulo->SetRemoteServer(conn);
+    auto forma = std::make_unique<TFrmTransaccionOrfeo>(nullptr);
+    forma->AdoptarModulo(std::move(modulo));
+    forma->OpenDataForIntegration(1);
+    return forma;
+}
+
+// Shows the wizard and files a new filing: "Crear Radicado", every code of the
+// classification 1, "Siguiente", "Integración" and "&Salir". The wizard's log.
+inline QString NewFilingThroughWizard(TFrmTransaccionOrfeo& f) {
+    TDialogService::Instance().SetResponder([&f](const TDialogRequest& q) {
+        if (q.form != &f) return TDialogAnswer{};
+        f.SpdBttnCreateRadicado->click();
+        TDataSet* r = DtmOrfeoData->SClntDtStGnRGorf;
+        for (const char* c : {"DEP_ORFE", "SER_ORFE", "SUB_ORFE", "TIP_DOCU", "CON_ORFE", "PAI_ORFE", "DTO_ORFE", "MPI_ORFE"})
+            r->FieldByName(QString::fromLatin1(c))->SetAsInteger(1);
+        f.SpdBttnNextAdicional->click();
+        f.SpdBttnNextBasicos->click();
+        f.BitBtn3->click();
+        return TDialogAnswer{};
+    });
+    f.ShowModal();
+    TDialogService::Instance().SetResponder([](const TDialogRequest&) { return TDialogAnswer{}; });
+    return f.MemoLog->toPlainText();
+}
+
+}  // namespace bench
