@@ -21,9 +21,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -82,7 +84,7 @@ QTableWidget* Grid(QWidget* parent, const QString& nombre, int columnas, int fil
     g->setContextMenuPolicy(Qt::CustomContextMenu);
     g->setEditTriggers(QAbstractItemView::AllEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectItems);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setSelectionMode(QAbstractItemView::ContiguousSelection);
     return g;
 }
 
@@ -94,9 +96,13 @@ void PonerCelda(QTableWidget* g, int fila, int columna, const QString& texto) {
         g->setItem(fila, columna, it);
     }
     it->setText(texto);
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Column 0 is the fixed column: drawn as a header, never selected; rows
+    // are moved by dragging it.
+    Qt::ItemFlags f = Qt::ItemIsEnabled;
+    if (columna != 0) f |= Qt::ItemIsSelectable;
     if (columna == 1) f |= Qt::ItemIsEditable;
     it->setFlags(f);
+    if (columna == 0) it->setBackground(g->palette().brush(QPalette::Button));
 }
 
 QString TextoCelda(const QTableWidget* g, int fila, int columna) {
@@ -151,6 +157,28 @@ const QStringList& TextosMenu() {
         QStringLiteral("x=y AND x=z           y")};
     return t;
 }
+
+// The criterion cells' editor: it offers the grid's operator popup instead of
+// the edit menu, and the dialog watches it (double click, Enter).
+class TDelegadoCriterio : public QStyledItemDelegate {
+public:
+    TDelegadoCriterio(TKQBE* dlg, QTableWidget* grid) : QStyledItemDelegate(grid), FDlg(dlg) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (!editor) return editor;
+        editor->setContextMenuPolicy(Qt::CustomContextMenu);
+        TKQBE* dlg = FDlg;
+        QObject::connect(editor, &QWidget::customContextMenuRequested, dlg, Guarded([dlg, editor](const QPoint& p) {
+                             dlg->PppMnExpresiones->popup(editor->mapToGlobal(p));
+                         }));
+        editor->installEventFilter(dlg);
+        return editor;
+    }
+
+private:
+    TKQBE* FDlg;
+};
 
 [[noreturn]] void ErrorES(int codigo) {
     throw EInOutError(QStringLiteral("I/O error %1: %2").arg(codigo).arg(QString::fromLocal8Bit(std::strerror(codigo))));
@@ -400,6 +428,8 @@ TKQBE::TKQBE(TComponent* owner) : TForm(owner) {
 
     // ---- wiring ----
     for (QTableWidget* g : {StringGrid1, SGAdicContr, SGAdicEmple}) {
+        g->setItemDelegate(new TDelegadoCriterio(this, g));
+        g->viewport()->installEventFilter(this);
         connect(g, &QTableWidget::customContextMenuRequested, this,
                 Guarded([this, g](const QPoint& p) { PppMnExpresiones->popup(g->viewport()->mapToGlobal(p)); }));
         connect(g, &QTableWidget::cellDoubleClicked, this, Guarded([this, g](int, int) { StringGrid1DblClick(g); }));
@@ -410,19 +440,26 @@ TKQBE::TKQBE(TComponent* owner) : TForm(owner) {
                     QToolTip::showText(QCursor::pos(), hint, g);
                 }));
     }
+    // Every button takes what an open cell editor holds before it acts.
+    auto alPulsar = [this](QToolButton* b, auto accion) {
+        connect(b, &QToolButton::clicked, this, Guarded([this, accion] {
+                    ConfirmarEdicion(true);
+                    accion();
+                }));
+    };
     connect(Edit1, &QLineEdit::textChanged, this, Guarded([this] { Edit1Change(); }));
     connect(KsCmbCodigo1, &QComboBox::activated, this, Guarded([this] { KsCmbCodigo1Change(); }));
-    connect(SpdBttnAceptar, &QToolButton::clicked, this, Guarded([this] { SpdBttnAceptarClick(); }));
-    connect(SpeedButton1, &QToolButton::clicked, this, Guarded([this] { SpdBttnAceptarClick(); }));
-    connect(SpdBttnCancelar, &QToolButton::clicked, this, Guarded([this] { SpdBttnCancelarClick(); }));
-    connect(SpeedButton2, &QToolButton::clicked, this, Guarded([this] { SpdBttnCancelarClick(); }));
-    connect(SpdBtnCriterio, &QToolButton::clicked, this, Guarded([this] { SpdBtnCriterioClick(); }));
-    connect(SpdBttnLimpiar, &QToolButton::clicked, this, Guarded([this] { SpdBttnLimpiarClick(); }));
+    alPulsar(SpdBttnAceptar, [this] { SpdBttnAceptarClick(); });
+    alPulsar(SpeedButton1, [this] { SpdBttnAceptarClick(); });
+    alPulsar(SpdBttnCancelar, [this] { SpdBttnCancelarClick(); });
+    alPulsar(SpeedButton2, [this] { SpdBttnCancelarClick(); });
+    alPulsar(SpdBtnCriterio, [this] { SpdBtnCriterioClick(); });
+    alPulsar(SpdBttnLimpiar, [this] { SpdBttnLimpiarClick(); });
     connect(RdAsc, &QRadioButton::clicked, this, Guarded([this] { RdGrpOrdenClick(); }));
     connect(RdDesc, &QRadioButton::clicked, this, Guarded([this] { RdGrpOrdenClick(); }));
-    connect(SpbArriba, &QToolButton::clicked, this, Guarded([this] { SpbArribaClick(); }));
-    connect(SpbAbajo, &QToolButton::clicked, this, Guarded([this] { SpbAbajoClick(); }));
-    connect(SpdBttnBorrado, &QToolButton::clicked, this, Guarded([this] { SpdBttnBorradoClick(); }));
+    alPulsar(SpbArriba, [this] { SpbArribaClick(); });
+    alPulsar(SpbAbajo, [this] { SpbAbajoClick(); });
+    alPulsar(SpdBttnBorrado, [this] { SpdBttnBorradoClick(); });
     connect(CBAdicContr, &QCheckBox::toggled, this, Guarded([this] { CBAdicContrClick(); }));
     connect(CBAdicEmple, &QCheckBox::toggled, this, Guarded([this] { CBAdicEmpleClick(); }));
     connect(LstVwConsulta, &QListWidget::itemClicked, this, Guarded([this] { LstVwConsultaClick(); }));
@@ -432,37 +469,96 @@ TKQBE::TKQBE(TComponent* owner) : TForm(owner) {
                     it->text() != it->data(kRolNombre).toString())
                     LstVwConsultaEdited(it->text());
             }));
-    connect(SpdBttnNueva, &QToolButton::clicked, this, Guarded([this] { SpdBttnNuevaClick(); }));
-    connect(SpdBttnAnterior, &QToolButton::clicked, this, Guarded([this] { SpdBttnAnteriorClick(SpdBttnAnterior); }));
-    connect(SpdBttnSiguiente, &QToolButton::clicked, this,
-            Guarded([this] { SpdBttnAnteriorClick(SpdBttnSiguiente); }));
-    connect(SpdBttnBorraConsulta, &QToolButton::clicked, this, Guarded([this] { SpdBttnBorraConsultaClick(); }));
-
-    // Enter anywhere in the dialog accepts it.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    alPulsar(SpdBttnNueva, [this] { SpdBttnNuevaClick(); });
+    alPulsar(SpdBttnAnterior, [this] { SpdBttnAnteriorClick(SpdBttnAnterior); });
+    alPulsar(SpdBttnSiguiente, [this] { SpdBttnAnteriorClick(SpdBttnSiguiente); });
+    alPulsar(SpdBttnBorraConsulta, [this] { SpdBttnBorraConsultaClick(); });
 }
 
 TKQBE::~TKQBE() {
+    qApp->removeEventFilter(this);
     if (KQBE == this) KQBE = nullptr;
 }
 
 bool TKQBE::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            // Enter in a cell editor or the name editor of a saved query
-            // finishes that edit first.
-            if (qobject_cast<QLineEdit*>(watched) && watched != Edit1) return QWidget::eventFilter(watched, e);
-            Application.Run([&] { FormKeyPress(QLatin1Char('\r')); });
-            return true;
-        }
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || (w != this && !isAncestorOf(w))) return QWidget::eventFilter(watched, e);
+    bool atendido = false;
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        // Enter anywhere in the dialog accepts it, after any open editor
+        // gave up what it holds.
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if (tecla != Qt::Key_Return && tecla != Qt::Key_Enter) break;
+        Application.Run([&] {
+            ConfirmarEdicion(true);
+            FormKeyPress(QLatin1Char('\r'));
+        });
+        atendido = true;
+        break;
     }
-    return QWidget::eventFilter(watched, e);
+    case QEvent::MouseButtonDblClick: {
+        // A double click on an open criterion editor is the grid's double click.
+        auto* grid = w->parentWidget() ? qobject_cast<QTableWidget*>(w->parentWidget()->parentWidget()) : nullptr;
+        auto* editor = qobject_cast<QLineEdit*>(w);
+        if (!grid || !editor || grid->indexWidget(grid->currentIndex()) != editor) break;
+        Application.Run([&] {
+            ConfirmarEdicion(false);
+            StringGrid1DblClick(grid);
+            editor->setText(TextoCelda(grid, grid->currentRow(), 1));
+            editor->end(false);
+        });
+        atendido = true;
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+        // Rows move by dragging their fixed cell to another row.
+        auto* grid = w->parentWidget() ? qobject_cast<QTableWidget*>(w->parentWidget()) : nullptr;
+        if (!grid || grid->viewport() != w) break;
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() != Qt::LeftButton) break;
+        const QModelIndex i = grid->indexAt(m->position().toPoint());
+        if (e->type() == QEvent::MouseButtonPress) {
+            FArrastre = i.isValid() && i.column() == 0 ? grid->verticalHeader()->visualIndex(i.row()) : -1;
+            FGridArrastre = grid;
+            break;
+        }
+        const int desde = FGridArrastre == grid ? FArrastre : -1;
+        FArrastre = -1;
+        if (desde < 0 || !i.isValid()) break;
+        const int hasta = grid->verticalHeader()->visualIndex(i.row());
+        if (hasta != desde) grid->verticalHeader()->moveSection(desde, hasta);
+        break;
+    }
+    default:
+        break;
+    }
+    return atendido || QWidget::eventFilter(watched, e);
+}
+
+void TKQBE::ConfirmarEdicion(bool cerrar) {
+    for (QAbstractItemView* v : std::initializer_list<QAbstractItemView*>{StringGrid1, SGAdicContr, SGAdicEmple,
+                                                                          LstVwConsulta}) {
+        QWidget* editor = v->indexWidget(v->currentIndex());
+        QAbstractItemDelegate* d = v->itemDelegateForIndex(v->currentIndex());
+        if (!editor || !d) continue;
+        emit d->commitData(editor);
+        if (cerrar) emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void TKQBE::showEvent(QShowEvent* e) {
     TForm::showEvent(e);
+    // Key preview: the dialog sees every key of its controls first, also of
+    // the editors it opens later.
+    qApp->installEventFilter(this);
     Application.Run([&] { FormShow(); });
+}
+
+void TKQBE::hideEvent(QHideEvent* e) {
+    qApp->removeEventFilter(this);
+    TForm::hideEvent(e);
 }
 
 std::array<std::pair<QCheckBox*, QChar>, 5> TKQBE::CajasEstado() const {
@@ -654,6 +750,7 @@ void TKQBE::FormKeyPress(QChar key) {
 }
 
 void TKQBE::FormClose(TCloseAction& action) {
+    ConfirmarEdicion(true);
     if (ModalResult != mrOk) return;
     if (gBoRestringir) {
         QString todo;
@@ -710,7 +807,9 @@ void TKQBE::PruebaToken1Click(int operador) {
     QTableWidget* g = GridActivo();
     const int fila = g->currentRow() < 0 ? 0 : g->currentRow();
     if (fila >= g->rowCount()) return;
-    // An open cell editor takes the operator too, with the caret at its end.
+    // An open cell editor gives up what was typed, then takes the operator
+    // too, with the caret at its end.
+    ConfirmarEdicion(false);
     PonerCelda(g, fila, 1, TextoCelda(g, fila, 1) + CodigosOperador()[operador]);
     if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget()); editor && g->isAncestorOf(editor)) {
         editor->setText(TextoCelda(g, fila, 1));

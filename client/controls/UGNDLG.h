@@ -155,6 +155,9 @@ public:
     void SetCelda(int columna, int fila, const QString& texto);
     int FilaSeleccionada() const;
     void SeleccionarFila(int fila);
+    // Writes what an open editor of the grids or of a saved query's name
+    // holds into its cell or item; `cerrar` also closes the editor.
+    void ConfirmarEdicion(bool cerrar);
     // The image of a saved-query item (0 saved, 1 the one loaded).
     static int Imagen(const QListWidgetItem* item);
 
@@ -169,6 +172,7 @@ public:
 protected:
     void FormClose(TCloseAction& action) override;
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -182,6 +186,9 @@ private:
     QTableWidget* GridActivo() const;
     QListWidgetItem* AgregarConsulta(const QString& nombre);
     bool FRenombrando = false;
+    // The row being dragged by its fixed cell (visual index), and its grid.
+    int FArrastre = -1;
+    QTableWidget* FGridArrastre = nullptr;
 };
 
 // The dialog of the current run; null outside one.

@@ -215,7 +215,9 @@ bool TieneMascara(const QString& v, QChar sep) {
 }  // namespace
 
 QString ArmarCriterios(std::vector<TArCampos>& campos, const TEntradaCriterios& e) {
-    static const QRegularExpression reOperadorTexto(QStringLiteral("^\\s*(?:in|=|<>)+\\s*.*$"),
+    // A value that begins with an operator; the word "in" only when a blank,
+    // "(" or the end follows it (Ingrid and INES are names, not lists).
+    static const QRegularExpression reOperadorTexto(QStringLiteral("^\\s*(?:in(?![^\\s(])|=|<>)+\\s*.*$"),
                                                     QRegularExpression::CaseInsensitiveOption);
     const QString prefijo = Prefijo(e.tabla);
     const QStringList columnas = ColumnasOfrecidas(campos, prefijo);

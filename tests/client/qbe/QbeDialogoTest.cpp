@@ -13,12 +13,15 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QHeaderView>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include "tests/client/qbe/QtPrint.h"
+#include "tests/support/RealInput.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -300,6 +303,105 @@ TEST_F(QbeDialogoTest, OperatorsDatesSearchAndSortHelpers) {
     EXPECT_EQ(dlg->Celda(1, 1), "");
     EXPECT_EQ(dlg->Celda(1, 3), "dd/mm/yyyy");
     EXPECT_EQ(Orden().size(), 1);
+}
+
+// A person's grid: a click on a criterion cell opens its editor, and what is
+// typed there is still in the editor when the next button, key or menu acts.
+class QbeEditorTest : public QbeDialogoTest {
+protected:
+    QRect Celda(int fila, int columna) const {
+        return dlg->StringGrid1->visualRect(dlg->StringGrid1->model()->index(fila - 1, columna));
+    }
+    QWidget* Vista() const { return dlg->StringGrid1->viewport(); }
+    QLineEdit* Editor(int fila) const {
+        return qobject_cast<QLineEdit*>(dlg->StringGrid1->indexWidget(dlg->StringGrid1->model()->index(fila - 1, 1)));
+    }
+    // Clicks the criterion of `fila` and types `texto` into its editor.
+    QLineEdit* Teclear(int fila, const QString& texto) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg));
+        RealInput::Clic(Vista(), Celda(fila, 1).center());
+        QLineEdit* e = Editor(fila);
+        EXPECT_NE(e, nullptr) << "a click on the criterion opens its editor";
+        if (e) RealInput::Escribir(e, texto);
+        return e;
+    }
+};
+
+TEST_F(QbeEditorTest, EveryButtonAndEnterTakeWhatTheOpenEditorHolds) {
+    const struct {
+        const char* name;
+        std::function<void(TKQBE*)> cerrar;
+    } casos[] = {
+        {"aceptar", [](TKQBE* d) { RealInput::Clic(d->SpdBttnAceptar); }},
+        {"enter_in_the_editor", [](TKQBE* d) { RealInput::Tecla(d->StringGrid1, Qt::Key_Return); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.name);
+        r.Clear();
+        campos = Campos();
+        QLineEdit* editor = nullptr;
+        enDialogo = [&] {
+            editor = Teclear(1, "JUAN");
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->text(), "JUAN");
+            c.cerrar(dlg);
+        };
+        QString sql;
+        EXPECT_TRUE(Correr(sql, false, 1));
+        EXPECT_EQ(sql, " where  (UPPER(BI_EMPLE.NOM_EMPL) like UPPER('JUAN'))");
+        EXPECT_TRUE(r.Texts().isEmpty()) << "no all-records question with a criterion typed";
+    }
+}
+
+TEST_F(QbeEditorTest, NewSavedQueryTakesWhatTheOpenEditorHolds) {
+    enDialogo = [&] {
+        ASSERT_NE(Teclear(2, "> 7"), nullptr);
+        RealInput::Clic(dlg->SpdBttnNueva);
+        RealInput::Clic(dlg->SpdBttnCancelar);
+    };
+    QString sql;
+    EXPECT_FALSE(Correr(sql));
+    EXPECT_EQ(Leer(Carpeta() + "/SQL001.kqb"), "[SQL]\nCOD_EMPL=> 7\nFEC_INGR=dd/mm/yyyy\n");
+}
+
+TEST_F(QbeEditorTest, TheEditorOffersTheOperatorsAndADoubleClickAddsTheColumn) {
+    enDialogo = [&] {
+        QLineEdit* editor = Teclear(2, "100 ");
+        ASSERT_NE(editor, nullptr);
+        // A right click in the editor opens the operators, not the edit menu.
+        RealInput::Clic(editor, {}, Qt::RightButton);
+        ASSERT_TRUE(dlg->PppMnExpresiones->isVisible());
+        QAction* o = dlg->PppMnExpresiones->actions().at(11);  // " or "
+        RealInput::Clic(dlg->PppMnExpresiones, dlg->PppMnExpresiones->actionGeometry(o).center());
+        EXPECT_FALSE(dlg->PppMnExpresiones->isVisible());
+        EXPECT_EQ(editor->text(), "100  or ") << "what was typed stays, the operator follows";
+        EXPECT_EQ(editor->cursorPosition(), editor->text().size());
+        EXPECT_EQ(dlg->Celda(1, 2), "100  or ");
+
+        // A double click on a criterion appends its column, also when the
+        // first click of it opened the editor.
+        RealInput::DobleClic(Vista(), Celda(1, 1).center());
+        EXPECT_EQ(dlg->Celda(1, 1), "NOM_EMPL");
+        if (QLineEdit* e = Editor(1)) EXPECT_EQ(e->text(), "NOM_EMPL");
+        RealInput::Clic(dlg->SpdBttnCancelar);
+    };
+    QString sql;
+    EXPECT_FALSE(Correr(sql));
+}
+
+TEST_F(QbeEditorTest, RowsMoveByTheirFixedCellAndRangesSelect) {
+    enDialogo = [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+        QTableWidget* g = dlg->StringGrid1;
+        EXPECT_FALSE(g->item(0, 0)->flags() & Qt::ItemIsSelectable) << "the fixed column";
+        EXPECT_EQ(g->selectionMode(), QAbstractItemView::ContiguousSelection);
+        QTest::mousePress(RealInput::Ventana(g), Qt::LeftButton, {}, RealInput::EnVentana(Vista(), Celda(1, 0).center()));
+        QTest::mouseRelease(RealInput::Ventana(g), Qt::LeftButton, {}, RealInput::EnVentana(Vista(), Celda(3, 0).center()));
+        EXPECT_EQ(g->verticalHeader()->visualIndex(0), 2) << "the first row now shows third";
+        RealInput::Clic(dlg->SpdBttnCancelar);
+    };
+    QString sql;
+    EXPECT_FALSE(Correr(sql));
 }
 
 // ---- saved queries ----
