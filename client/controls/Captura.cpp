@@ -156,10 +156,10 @@ TCaptura::TCaptura(TComponent* owner) : TForm(owner) {
     CdsTmp->AfterOpen = [this](TDataSet* ds) { CdsTmpAfterOpen(ds); };
     Datos1->OnDataChange = [this](TDataSource*, TField* f) { Datos1DataChange(Datos1, f); };
     connect(BitBtnAceptar, &QPushButton::clicked, this, Guarded([this] {
-                // The button closes with OK after its handler; a definition
-                // error keeps the dialog open with nothing assigned.
+                // The button's modal result closes the dialog after its
+                // handler, also after a definition error or a raised one.
                 ModalResult = mrOk;
-                if (!BitBtnAceptarClick(this)) ModalResult = mrNone;
+                BitBtnAceptarClick(this);
             }));
     connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { ModalResult = mrCancel; }));
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, Guarded([this] { DBGrid1DblClick(this); }));
@@ -192,13 +192,12 @@ QString TCaptura::CondicionVacia(const QStringList& sql) {
 bool TCaptura::Llamar(TDCOMConnection* Servidor, TDataSet* DataSet, const QStringList& SQL,
                       const QStringList& Variables, const QStringList& Destino, QStringList& Valores,
                       const QStringList& Titulos, const QString& Titulo) {
-    // Whatever happens, the call leaves the dataset closed, its order as it
-    // was before the caller set one, and no button active.
+    // Whatever happens, the call leaves the dataset closed and no button
+    // active. The order a caller set on the dataset stays for later calls.
     struct Fin {
         TCaptura* c;
         ~Fin() {
             c->CdsTmp->Close();
-            c->CdsTmp->SetIndexFieldNames(QString());
             gTitulos = nullptr;
             gKPFieldActivo = nullptr;
         }
@@ -291,13 +290,9 @@ void TCaptura::Datos1DataChange(TComponent* Sender, TField* Field) {
 
 bool TCaptura::BitBtnAceptarClick(TComponent* Sender) {
     (void)Sender;
-    struct TPaso {
-        QString variable;
-        QString destino;
-        bool asignar = false;
-    };
-    std::vector<TPaso> pasos;
-    // Every line is checked before anything is copied.
+    // Line by line, stopping at the first definition error: the lines before
+    // it stay copied.
+    FValores.clear();
     for (int i = 0; i < FVariables.size(); ++i) {
         const QString v = FVariables[i].toUpper().trimmed();
         FVariables[i] = v;
@@ -314,11 +309,11 @@ bool TCaptura::BitBtnAceptarClick(TComponent* Sender) {
                             QStringLiteral("> en Query ]"));
                 return false;
             }
-        } else {
-            CdsTmp->FieldByName(v);
-            pasos.push_back({v, QString(), false});
-            continue;
         }
+        const QString texto = CdsTmp->FieldByName(v)->AsString();
+        FValores << texto;
+        if (!FDataSet) continue;
+
         const QString d = FDestino.value(i).toUpper().trimmed();
         if (i < FDestino.size()) FDestino[i] = d;
         if (d.isEmpty()) {
@@ -326,35 +321,22 @@ bool TCaptura::BitBtnAceptarClick(TComponent* Sender) {
             return false;
         }
         const TDataSetState st = FDataSet->State();
-        if (st != dsEdit && st != dsInsert) {
-            pasos.push_back({v, d, false});
-            continue;
-        }
-        // A LookUpField the query lacks is reported; the field is still assigned.
-        if (gKPFieldActivo && !gKPFieldActivo->LookUpField.isEmpty() &&
-            !CdsTmp->FindField(gKPFieldActivo->LookUpField.trimmed()))
-            MessageDlg(QStringLiteral(" Error de parametrización de componente [") + gKPFieldActivo->Name +
-                           QStringLiteral("] campo LookUpField [") + gKPFieldActivo->LookUpField +
-                           QStringLiteral("] no encontrado en query de consulta "),
-                       TMsgDlgType::mtError, mbOK);
-        FDataSet->FieldByName(d);
-        pasos.push_back({v, d, true});
-    }
+        if (st != dsEdit && st != dsInsert) continue;
 
-    FValores.clear();
-    for (const TPaso& p : pasos) {
-        const QString texto = CdsTmp->FieldByName(p.variable)->AsString();
-        FValores << texto;
-        if (!p.asignar) continue;
         if (gKPFieldActivo) {
-            // Without the column, LookUpValue keeps what it held.
+            // Without the column the button's LookUpValue keeps what it held.
             const QString columna = gKPFieldActivo->LookUpField.trimmed();
             if (gKPFieldActivo->LookUpField.isEmpty())
                 gKPFieldActivo->LookUpValue.clear();
             else if (TField* f = CdsTmp->FindField(columna))
-                gKPFieldActivo->LookUpValue = f->AsString();
+                gKPFieldActivo->LookUpValue = f->AsString().trimmed();
+            else
+                MessageDlg(QStringLiteral(" Error de parametrización de componente [") + gKPFieldActivo->Name +
+                               QStringLiteral("] campo LookUpField [") + gKPFieldActivo->LookUpField +
+                               QStringLiteral("] no encontrado en query de consulta "),
+                           TMsgDlgType::mtError, mbOK);
         }
-        TField* destino = FDataSet->FieldByName(p.destino);
+        TField* destino = FDataSet->FieldByName(d);
         struct Marca {
             TField* f;
             int tag;
@@ -369,7 +351,7 @@ bool TCaptura::BitBtnAceptarClick(TComponent* Sender) {
 void TCaptura::DBGrid1DblClick(TComponent* Sender) {
     (void)Sender;
     if (!CdsTmp->Active() || CdsTmp->RecordCount() == 0) return;
-    if (!BitBtnAceptarClick(this)) return;
+    BitBtnAceptarClick(this);
     gBoAceptado = true;
     ModalResult = mrOk;
 }
@@ -400,17 +382,22 @@ void TCaptura::edtBusquedaChange(TComponent* Sender) {
     const QString columna = CmbCampos->CodigoActual();
     TField* campo = CdsTmp->FindField(columna);
     if (!campo) return;
+    // The text as a value of the column's type, read with the session's formats.
     const TFieldType tipo = campo->DataType();
     bool ok = true;
+    QVariant valor = texto;
     if (EsEntero(tipo)) {
         int i = 0;
         ok = TryStrToInt(texto, i);
+        valor = i;
     } else if (EsReal(tipo)) {
         double d = 0;
         ok = TryStrToFloat(texto, d);
+        valor = d;
     } else if (tipo == TFieldType::ftDate || tipo == TFieldType::ftDateTime) {
         QDate d;
         ok = TryStrToDate(texto, d);
+        valor = QDateTime(d, QTime(0, 0));
     }
     if (!ok) {
         FCambiando = true;
@@ -419,7 +406,7 @@ void TCaptura::edtBusquedaChange(TComponent* Sender) {
         edtValor->clear();
         Abort();
     }
-    CdsTmp->Locate(columna, texto, loCaseInsensitive | loPartialKey);
+    CdsTmp->Locate(columna, valor, loCaseInsensitive | loPartialKey);
 }
 
 bool FboLlamarCaptura(TDCOMConnection* Servidor, TDataSet* DataSet, const QStringList& SQL,

@@ -66,7 +66,8 @@ public:
     void FormShow(TComponent* Sender);
     void CdsTmpAfterOpen(TDataSet* DataSet);
     void Datos1DataChange(TComponent* Sender, TField* Field);
-    // The accept: true when every line passed its checks and was copied.
+    // The accept, line by line: false when a definition error stopped it
+    // (the lines before it stay copied).
     bool BitBtnAceptarClick(TComponent* Sender);
     void DBGrid1DblClick(TComponent* Sender);
     void CmbCamposClick(TComponent* Sender);

@@ -157,15 +157,19 @@ TEST_F(CapturaTest, AcceptCopiesIntoValoresAndIntoFieldsOnlyWhileEditing) {
     }
 }
 
-TEST_F(CapturaTest, DefinitionErrorsKeepTheDialogOpenAndAssignNothing) {
+TEST_F(CapturaTest, DefinitionErrorsCloseWithOkAndKeepTheLinesBefore) {
     struct Case {
         QStringList variables, destino;
-        QString lookUp;
         QString mensaje;
+        QStringList valores;  // what the button's Valores hold after the call
+        QString nombre;       // the second target field after the call
     } cases[] = {
-        {{"COD_EMPL", " "}, {"IDE_RESP", "NOMBRE"}, "", "[Error en VARIABLES][Linea (2) vacia ]"},
-        {{"COD_EMPL", "NOM_XXXX"}, {"IDE_RESP", "NOMBRE"}, "", "[Error en VARIABLES][no existe variable <NOM_XXXX> en Query ]"},
-        {{"COD_EMPL", "NOM_EMPL"}, {"IDE_RESP"}, "", "[Error en DESTINO][Linea (2) vacia ]"},
+        {{"COD_EMPL", " "}, {"IDE_RESP", "NOMBRE"}, "[Error en VARIABLES][Linea (2) vacia ]", {"1002"}, "antes"},
+        {{"COD_EMPL", "NOM_XXXX"}, {"IDE_RESP", "NOMBRE"},
+         "[Error en VARIABLES][no existe variable <NOM_XXXX> en Query ]", {"1002"}, "antes"},
+        {{"COD_EMPL", "NOM_EMPL"}, {"IDE_RESP"}, "[Error en DESTINO][Linea (2) vacia ]", {"1002", "Ana Maria"},
+         "antes"},
+        {{" ", "NOM_EMPL"}, {"IDE_RESP", "NOMBRE"}, "[Error en VARIABLES][Linea (1) vacia ]", {"viejo"}, "antes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mensaje.toStdString());
@@ -174,19 +178,34 @@ TEST_F(CapturaTest, DefinitionErrorsKeepTheDialogOpenAndAssignNothing) {
         destino.Edit();
         boton->Variables = c.variables;
         boton->Destino = c.destino;
-        boton->LookUpField = c.lookUp;
+        boton->LookUpField = "APE_EMPL";
         boton->LookUpValue = "previo";
         boton->Valores = {"viejo"};
         r.Clear();
         Aceptar(1002);
-        EXPECT_FALSE(FboCapturaKPField(boton.get()));
-        EXPECT_EQ(resultadoModal, mrNone);
+        EXPECT_TRUE(FboCapturaKPField(boton.get()));
+        EXPECT_EQ(resultadoModal, mrOk) << "the dialog closes with OK after the message";
         EXPECT_EQ(r.Texts().value(0), c.mensaje);
-        EXPECT_EQ(destino.FieldByName("IDE_RESP")->AsFloat(), 1.0);
-        EXPECT_EQ(destino.FieldByName("NOMBRE")->AsString(), "antes");
-        EXPECT_EQ(boton->Valores, QStringList({"viejo"}));
-        EXPECT_EQ(boton->LookUpValue, "previo");
+        const bool primeraCopiada = c.valores != QStringList({"viejo"});
+        EXPECT_EQ(destino.FieldByName("IDE_RESP")->AsFloat(), primeraCopiada ? 1002.0 : 1.0);
+        EXPECT_EQ(destino.FieldByName("NOMBRE")->AsString(), c.nombre);
+        EXPECT_EQ(boton->Valores, c.valores);
+        EXPECT_EQ(boton->LookUpValue, primeraCopiada ? "Gomez Suarez" : "previo");
     }
+    // A double click goes the same way and closes too.
+    destino.Cancel();
+    destino.First();
+    destino.Edit();
+    boton->Variables = {"COD_EMPL", " "};
+    boton->Destino = {"IDE_RESP", "NOMBRE"};
+    enDialogo = [this] {
+        ASSERT_TRUE(Captura->CdsTmp->Locate("COD_EMPL", 1003.0));
+        Captura->DBGrid1DblClick(Captura);
+        resultadoModal = Captura->ModalResult;
+    };
+    EXPECT_TRUE(FboCapturaKPField(boton.get()));
+    EXPECT_EQ(resultadoModal, mrOk);
+    EXPECT_EQ(boton->Valores, QStringList({"1003"}));
 }
 
 TEST_F(CapturaTest, AMissingLookUpFieldColumnIsReportedAndTheFieldsAreStillAssigned) {
@@ -232,7 +251,8 @@ TEST_F(CapturaTest, CancelTitlesAndWhatACallLeavesBehind) {
     EXPECT_EQ(titulos, 2);  // after the empty open and after the list
     EXPECT_EQ(destino.FieldByName("NOMBRE")->AsString(), "antes");
     EXPECT_FALSE(Captura->CdsTmp->Active());
-    EXPECT_EQ(Captura->CdsTmp->IndexFieldNames(), "");
+    EXPECT_EQ(Captura->CdsTmp->IndexFieldNames(), "NOM_EMPL") << "the caller's order stays";
+    Captura->CdsTmp->SetIndexFieldNames("");
     EXPECT_EQ(gKPFieldActivo, nullptr);
     EXPECT_TRUE(Captura->CdsTmp->ReadOnly);
     EXPECT_FALSE(Captura->ImgCorvane->pixmap().isNull());  // the branding picture

@@ -21,7 +21,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include "tests/client/qbe/QtPrint.h"
-#include "tests/support/RealInput.h"
+#include "tests/support/WindowInput.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -319,10 +319,10 @@ protected:
     // Clicks the criterion of `fila` and types `texto` into its editor.
     QLineEdit* Teclear(int fila, const QString& texto) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg));
-        RealInput::Clic(Vista(), Celda(fila, 1).center());
+        WindowInput::Clic(Vista(), Celda(fila, 1).center());
         QLineEdit* e = Editor(fila);
         EXPECT_NE(e, nullptr) << "a click on the criterion opens its editor";
-        if (e) RealInput::Escribir(e, texto);
+        if (e) WindowInput::Escribir(e, texto);
         return e;
     }
 };
@@ -332,8 +332,8 @@ TEST_F(QbeEditorTest, EveryButtonAndEnterTakeWhatTheOpenEditorHolds) {
         const char* name;
         std::function<void(TKQBE*)> cerrar;
     } casos[] = {
-        {"aceptar", [](TKQBE* d) { RealInput::Clic(d->SpdBttnAceptar); }},
-        {"enter_in_the_editor", [](TKQBE* d) { RealInput::Tecla(d->StringGrid1, Qt::Key_Return); }},
+        {"aceptar", [](TKQBE* d) { WindowInput::Clic(d->SpdBttnAceptar); }},
+        {"enter_in_the_editor", [](TKQBE* d) { WindowInput::Tecla(d->StringGrid1, Qt::Key_Return); }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.name);
@@ -356,8 +356,8 @@ TEST_F(QbeEditorTest, EveryButtonAndEnterTakeWhatTheOpenEditorHolds) {
 TEST_F(QbeEditorTest, NewSavedQueryTakesWhatTheOpenEditorHolds) {
     enDialogo = [&] {
         ASSERT_NE(Teclear(2, "> 7"), nullptr);
-        RealInput::Clic(dlg->SpdBttnNueva);
-        RealInput::Clic(dlg->SpdBttnCancelar);
+        WindowInput::Clic(dlg->SpdBttnNueva);
+        WindowInput::Clic(dlg->SpdBttnCancelar);
     };
     QString sql;
     EXPECT_FALSE(Correr(sql));
@@ -369,10 +369,10 @@ TEST_F(QbeEditorTest, TheEditorOffersTheOperatorsAndADoubleClickAddsTheColumn) {
         QLineEdit* editor = Teclear(2, "100 ");
         ASSERT_NE(editor, nullptr);
         // A right click in the editor opens the operators, not the edit menu.
-        RealInput::Clic(editor, {}, Qt::RightButton);
+        WindowInput::Clic(editor, QPoint(-1, -1), Qt::RightButton);
         ASSERT_TRUE(dlg->PppMnExpresiones->isVisible());
         QAction* o = dlg->PppMnExpresiones->actions().at(11);  // " or "
-        RealInput::Clic(dlg->PppMnExpresiones, dlg->PppMnExpresiones->actionGeometry(o).center());
+        WindowInput::Clic(dlg->PppMnExpresiones, dlg->PppMnExpresiones->actionGeometry(o).center());
         EXPECT_FALSE(dlg->PppMnExpresiones->isVisible());
         EXPECT_EQ(editor->text(), "100  or ") << "what was typed stays, the operator follows";
         EXPECT_EQ(editor->cursorPosition(), editor->text().size());
@@ -380,10 +380,10 @@ TEST_F(QbeEditorTest, TheEditorOffersTheOperatorsAndADoubleClickAddsTheColumn) {
 
         // A double click on a criterion appends its column, also when the
         // first click of it opened the editor.
-        RealInput::DobleClic(Vista(), Celda(1, 1).center());
+        WindowInput::DobleClic(Vista(), Celda(1, 1).center());
         EXPECT_EQ(dlg->Celda(1, 1), "NOM_EMPL");
         if (QLineEdit* e = Editor(1)) EXPECT_EQ(e->text(), "NOM_EMPL");
-        RealInput::Clic(dlg->SpdBttnCancelar);
+        WindowInput::Clic(dlg->SpdBttnCancelar);
     };
     QString sql;
     EXPECT_FALSE(Correr(sql));
@@ -395,10 +395,10 @@ TEST_F(QbeEditorTest, RowsMoveByTheirFixedCellAndRangesSelect) {
         QTableWidget* g = dlg->StringGrid1;
         EXPECT_FALSE(g->item(0, 0)->flags() & Qt::ItemIsSelectable) << "the fixed column";
         EXPECT_EQ(g->selectionMode(), QAbstractItemView::ContiguousSelection);
-        QTest::mousePress(RealInput::Ventana(g), Qt::LeftButton, {}, RealInput::EnVentana(Vista(), Celda(1, 0).center()));
-        QTest::mouseRelease(RealInput::Ventana(g), Qt::LeftButton, {}, RealInput::EnVentana(Vista(), Celda(3, 0).center()));
+        QTest::mousePress(WindowInput::Ventana(g), Qt::LeftButton, {}, WindowInput::EnVentana(Vista(), Celda(1, 0).center()));
+        QTest::mouseRelease(WindowInput::Ventana(g), Qt::LeftButton, {}, WindowInput::EnVentana(Vista(), Celda(3, 0).center()));
         EXPECT_EQ(g->verticalHeader()->visualIndex(0), 2) << "the first row now shows third";
-        RealInput::Clic(dlg->SpdBttnCancelar);
+        WindowInput::Clic(dlg->SpdBttnCancelar);
     };
     QString sql;
     EXPECT_FALSE(Correr(sql));
