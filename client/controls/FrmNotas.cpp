@@ -43,16 +43,32 @@ const QString kSelectNotas = QStringLiteral(
     " LIT_NOTA, ACT_USUA, ACT_HORA, ACT_ESTA ");
 
 // The notes list: its own statement class, so that what follows a post runs
-// once the row has reached the server.
+// once the row has reached the server, and knows whether the server refused it.
 class TQryNotas : public SClientDataSet {
 public:
-    using SClientDataSet::SClientDataSet;
+    explicit TQryNotas(TComponent* owner) : SClientDataSet(owner) {
+        TReconcileErrorEvent propio = OnReconcileError;
+        OnReconcileError = [this, propio](TDataSet* ds, EReconcileError& e, TUpdateKind k, TReconcileAction& a) {
+            FRechazada = true;
+            if (propio) propio(ds, e, k, a);
+        };
+    }
     TDataSetNotifyEvent AfterApply;
+    // The server refused the row of the last post or delete.
+    bool Rechazada() const { return FRechazada; }
     void Post() override {
         const bool posting = State() == dsEdit || State() == dsInsert;
+        FRechazada = false;
         SClientDataSet::Post();
         if (posting && AfterApply) AfterApply(this);
     }
+    void Delete() override {
+        FRechazada = false;
+        SClientDataSet::Delete();
+    }
+
+private:
+    bool FRechazada = false;
 };
 
 SClientDataSet* NuevoDataSet(TComponent* owner, const QString& name, const QString& provider,
@@ -355,6 +371,8 @@ TFrmNotas::TFrmNotas(TComponent* owner) : TForm(owner) {
     notas->AfterApply = [this](TDataSet* ds) { QryGnNotasAfterPost(ds); };
     QryGnNotas->BeforeDelete = [this](TDataSet* ds) { QryGnNotasBeforeDelete(ds); };
     QryGnNotas->AfterDelete = [this](TDataSet* ds) { QryGnNotasAfterDelete(ds); };
+    // A cancelled new note gives the lists back to the note it stood before.
+    QryGnNotas->AfterCancel = [this](TDataSet* ds) { QryGnNotasAfterScroll(ds); };
     DtsGnNotas->OnDataChange = [this](TDataSource*, TField* f) {
         if (f || !QryGnNotas->Active() || QryGnNotas->IsEmpty()) return;
         if (TField* n = QryGnNotas->FindField(QStringLiteral("RMT_NOTA")); n && !n->IsNull()) FRMT_NOTA = n->AsInteger();
@@ -615,20 +633,35 @@ void TFrmNotas::QryGnNotasAfterOpen(TDataSet* ds) {
                    {"DES_NOT5", "Nota Cinco"}});
     Campo(ds, "TEM_NOTA")->Required = true;
     Campo(ds, "ALE_NOTA")->OnChange = [this](TField* f) { ALE_NOTAChange(f); };
-    if (ds->IsEmpty()) {
-        AbrirEmpleadosNota(FNombreForma, 0);
-        AbrirArchivosNota(FNombreForma, 0);
-        return;
-    }
     QryGnNotasAfterScroll(ds);
 }
 
 void TFrmNotas::QryGnNotasAfterScroll(TDataSet* ds) {
-    if (ds->IsEmpty() || ds->State() == dsInsert) return;
-    const QString forma = Campo(ds, "FOR_NOTA")->AsString();
-    const int numero = Campo(ds, "RMT_NOTA")->AsInteger();
+    // A new note has no number yet: its lists are empty until it is posted.
+    if (ds->State() == dsInsert) {
+        AbrirListasNota(Campo(ds, "FOR_NOTA")->AsString(), 0);
+        return;
+    }
+    if (ds->IsEmpty()) {
+        AbrirListasNota(FNombreForma, 0);
+        return;
+    }
+    AbrirListasNota(Campo(ds, "FOR_NOTA")->AsString(), Campo(ds, "RMT_NOTA")->AsInteger());
+}
+
+void TFrmNotas::AbrirListasNota(const QString& forma, int numero) {
     AbrirEmpleadosNota(forma, numero);
     AbrirArchivosNota(forma, numero);
+}
+
+bool TFrmNotas::ListasDeNota(const QString& forma, int numero) const {
+    auto de = [&](SClientDataSet* ds, const char* pForma, const char* pNumero, bool mayusculas) {
+        return ds->Active() &&
+               ds->Params.ParamByName(QString::fromLatin1(pForma)).AsString() ==
+                   (mayusculas ? forma.toUpper() : forma) &&
+               ds->Params.ParamByName(QString::fromLatin1(pNumero)).AsInteger() == numero;
+    };
+    return de(QryGnNfile, "PST_FOR_NOTA", "PIN_RMT_NOTA", true) && de(QryGnConot, "FOR_NOTA", "RMT_NOTA", false);
 }
 
 void TFrmNotas::QryGnNotasNewRecord(TDataSet* ds) {
@@ -683,9 +716,11 @@ void TFrmNotas::QryGnNotasBeforePost(TDataSet* ds) {
 }
 
 void TFrmNotas::QryGnNotasAfterPost(TDataSet* ds) {
+    // The lists follow the note just posted (a new one has its number now).
+    QryGnNotasAfterScroll(ds);
+    // A row the server refused was not saved: nothing to announce.
+    if (static_cast<TQryNotas*>(QryGnNotas)->Rechazada() || QryGnNotas->ChangeCount() > 0) return;
     gBoModificado = true;
-    // A row the server refused is still pending: nothing was saved to announce.
-    if (QryGnNotas->ChangeCount() > 0) return;
     ds->DisableControls();
     try {
         if (Campo(ds, "COR_ALER")->AsString() == QLatin1String("S")) EnviarCorreoAlerta();
@@ -700,28 +735,33 @@ void TFrmNotas::QryGnNotasBeforeDelete(TDataSet* ds) {
     FBorrando = false;
     if (MessageBox(QStringLiteral("Desea Eliminar el Registro?"), FTituloForma, kSiNo | kIconoPregunta) != mrYes)
         Abort();
+    // The question about files, and what goes with the note, are about this note's rows.
+    const QString forma = Campo(ds, "FOR_NOTA")->AsString();
+    const int numero = Campo(ds, "RMT_NOTA")->AsInteger();
+    if (!ListasDeNota(forma, numero)) AbrirListasNota(forma, numero);
     FBorrarArchivos = QryGnNfile->Active() && !QryGnNfile->IsEmpty();
     if (FBorrarArchivos &&
         MessageBox(QStringLiteral("La nota seleccionada contiene archivos asociados que serán eliminados.\r\n"
                                   "Desea continuar?"),
                    FTituloForma, kSiNo | kIconoPregunta) != mrYes)
         Abort();
-    FBorrandoForma = Campo(ds, "FOR_NOTA")->AsString();
-    FBorrandoNumero = Campo(ds, "RMT_NOTA")->AsInteger();
+    FBorrandoForma = forma;
+    FBorrandoNumero = numero;
     FBorrando = true;
 }
 
 void TFrmNotas::QryGnNotasAfterDelete(TDataSet* ds) {
-    gBoModificado = true;
     if (!FBorrando) return;
     FBorrando = false;
     // The note's files and employees go only once the server has deleted the
     // note itself: a refused delete keeps the note with everything it had.
     const bool borrada =
-        QryGnNotas->ChangeCount() == 0 &&
+        !static_cast<TQryNotas*>(QryGnNotas)->Rechazada() && QryGnNotas->ChangeCount() == 0 &&
         VarIsClear(ds->Lookup(QStringLiteral("FOR_NOTA;RMT_NOTA"), QVariantList{FBorrandoForma, FBorrandoNumero},
                               QStringLiteral("RMT_NOTA")));
     if (!borrada) return;
+    gBoModificado = true;
+    if (!ListasDeNota(FBorrandoForma, FBorrandoNumero)) AbrirListasNota(FBorrandoForma, FBorrandoNumero);
     if (FBorrarArchivos && QryGnNfile->Active()) {
         QryGnNfile->Last();
         while (!QryGnNfile->IsEmpty()) QryGnNfile->Delete();

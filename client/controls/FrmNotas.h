@@ -151,6 +151,9 @@ private:
     int SiguienteNumeroNota();
     void AbrirArchivosNota(const QString& forma, int numero);
     void AbrirEmpleadosNota(const QString& forma, int numero);
+    // Both lists of one note; and whether they are open on that note now.
+    void AbrirListasNota(const QString& forma, int numero);
+    bool ListasDeNota(const QString& forma, int numero) const;
     void AbrirNotas(const QString& sql, const std::function<void()>& valores);
     void MostrarEstado(const QString& usuario);
     // The connection of the datasets and the scope of the entry operation.

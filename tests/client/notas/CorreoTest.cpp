@@ -131,6 +131,19 @@ TEST_F(CorreoTest, AlertReachesTheRecipientWithItsLinesAndFiles) {
     EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM GN_NOTAS WHERE COR_ALER = 'S'"), 1);
 }
 
+TEST_F(CorreoTest, ANewAlertCarriesOnlyItsOwnFiles) {
+    // Note 1, on which the form opens, holds a private file.
+    Nota("FrmPrueba", 1, "ADMIN", "U", "", "", "Privada");
+    sPeer->ExecSql("INSERT INTO GN_NFILE (FOR_NOTA, RMT_NOTA, RUT_FILE, DES_FILE) VALUES ('FrmPrueba', 1, ?, ?)",
+                   {Archivo("privado.txt", "secreto"), "Del expediente"});
+    Alerta();
+    const QList<QJsonObject> m = mail.Messages();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0]["parsed"].toObject()["attachments"].toArray().isEmpty());
+    EXPECT_FALSE(Texto(m[0]).contains("privado.txt")) << Texto(m[0]).toStdString();
+    EXPECT_FALSE(Texto(m[0]).contains("Del expediente"));
+}
+
 TEST_F(CorreoTest, EachConnectionSettingSendsOrStopsBeforeConnecting) {
     const struct {
         const char* caso;

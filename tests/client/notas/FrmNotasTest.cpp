@@ -233,6 +233,84 @@ TEST_F(FrmNotasTest, DeletingANoteTakesItsFilesAndEmployeesOnlyOnceTheNoteIsGone
     EXPECT_EQ(sPeer->QueryValue("SELECT RUT_FILE FROM GN_NFILE").toString(), "C:\\z.txt");
 }
 
+TEST_F(FrmNotasTest, ANoteJustPostedHasItsOwnListsAndItsDeleteLeavesTheOtherNotesRows) {
+    const struct {
+        const char* caso;
+        bool conArchivo;   // the new note gets a file of its own before it is deleted
+    } casos[] = {{"without files", false}, {"with a file of its own", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (const char* t : {"GN_NOTAS", "GN_NFILE", "GN_CONOT"}) sPeer->ExecSql(QStringLiteral("DELETE FROM ") + t);
+        Nota("FrmPrueba", 1, "ADMIN", "U", "", "", "Con archivos");
+        sPeer->ExecSql("INSERT INTO GN_NFILE (FOR_NOTA, RMT_NOTA, RUT_FILE, DES_FILE) VALUES "
+                       "('FrmPrueba', 1, 'C:\\a\\x.pdf', 'Equis'), ('FrmPrueba', 1, 'D:y.doc', 'Ye')");
+        sPeer->ExecSql("INSERT INTO GN_CONOT (FOR_NOTA, RMT_NOTA, COD_EMPR, COD_EMPL) VALUES ('FrmPrueba', 1, 1, 1001)");
+        r.Clear();
+        Mostrar("ADMIN", [&] {
+            SClientDataSet* n = forma->QryGnNotas;
+            SClientDataSet* f = forma->QryGnNfile;
+            ASSERT_EQ(f->RecordCount(), 2);
+            // A cancelled new note gives the lists back to note 1.
+            n->Insert();
+            EXPECT_EQ(f->RecordCount(), 0);
+            n->Cancel();
+            EXPECT_EQ(f->RecordCount(), 2);
+            EXPECT_EQ(forma->QryGnConot->RecordCount(), 1);
+
+            n->Insert();
+            n->FieldByName("TEM_NOTA")->SetAsString("Nueva");
+            n->Post();
+            EXPECT_EQ(n->FieldByName("RMT_NOTA")->AsInteger(), 2);
+            EXPECT_EQ(f->RecordCount(), 0);
+            EXPECT_EQ(forma->QryGnConot->RecordCount(), 0);
+            if (c.conArchivo) {
+                f->Insert();
+                f->FieldByName("RUT_FILE")->SetAsString("C:\\nueva.txt");
+                f->Post();
+                EXPECT_EQ(f->FieldByName("RMT_NOTA")->AsInteger(), 2);
+            }
+            r.Push(mrYes);
+            r.Push(mrYes);
+            Application.Run([&] { forma->DBNvgNotas->BtnClick(nbDelete); });
+            // The list is back on note 1, with its rows.
+            EXPECT_EQ(n->FieldByName("RMT_NOTA")->AsInteger(), 1);
+            EXPECT_EQ(f->RecordCount(), 2);
+            EXPECT_EQ(forma->QryGnConot->RecordCount(), 1);
+        });
+        EXPECT_EQ(r.Texts().size(), c.conArchivo ? 2 : 1) << r.Texts().join("|").toStdString();
+        EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM GN_NOTAS"), 1);
+        EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM GN_NFILE WHERE RMT_NOTA = 1"), 2);
+        EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM GN_NFILE"), 2);
+        EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM GN_CONOT WHERE RMT_NOTA = 1"), 1);
+    }
+}
+
+TEST_F(FrmNotasTest, ASaveTheServerRefusesDoesNotCountAsAChange) {
+    Nota("FrmPrueba", 1, "ADMIN", "U", "", "", "Primera");
+    sPeer->ExecSql("CREATE TRIGGER notas_bloqueadas BEFORE UPDATE ON GN_NOTAS "
+                   "BEGIN SELECT RAISE(ABORT, 'nota bloqueada'); END");
+    const struct {
+        const char* caso;
+        int respuesta;   // to the reconcile dialog
+    } casos[] = {{"kept pending", mrCancel}, {"change cancelled", ReconcileResult(raCancel)}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        r.Clear();
+        r.Push(c.respuesta);
+        r.OnRequest = [&](const TDialogRequest& q) {
+            if (q.kind != TDialogRequest::ModalForm || !dynamic_cast<TFrmNotas*>(q.form)) return;
+            SClientDataSet* n = static_cast<TFrmNotas*>(q.form)->QryGnNotas;
+            n->Edit();
+            n->FieldByName("DES_NOT2")->SetAsString("Cambio");
+            n->Post();
+        };
+        TFrmNotas una(host.get());
+        EXPECT_EQ(una.PVerNota(host.get(), conn.get(), "ADMIN", "FRMPRUEBA", 1), "N");
+        r.OnRequest = nullptr;
+    }
+    EXPECT_TRUE(sPeer->QueryValue("SELECT DES_NOT2 FROM GN_NOTAS WHERE RMT_NOTA = 1").isNull());
+}
+
 TEST_F(FrmNotasTest, AttachedFilesAreChosenTrimmedAppliedAndOpened) {
     Nota("FrmPrueba", 1, "ADMIN", "U", "", "", "Con archivos");
     Mostrar("ADMIN", [&] {
