@@ -51,7 +51,7 @@ struct TNotaCorreo {
 
 // Why an alert e-mail was not sent, when the mail settings cannot carry it.
 extern const QString kCorreoTlsSinSsl;    // "USETLS" without "USEASSL"
-extern const QString kCorreoClaveSinTls;  // a login over a plain connection
+extern const QString kCorreoClaveSinTls;  // a server that offers its login over a plain connection
 
 // The body of an alert e-mail, lines joined with CR LF.
 QString CuerpoCorreoAlerta(const TNotaCorreo& nota);

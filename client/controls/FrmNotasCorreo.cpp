@@ -139,10 +139,6 @@ void TFrmNotas::EnviarCorreoAlerta() {
         cuenta.authenticate = !config.exchange;
         QString nombre;
         if (!LeerCuentaCorreo(FUsuario, nombre, cuenta.username, cuenta.password)) return;
-        if (cuenta.authenticate && cuenta.tls == TSmtpTls::None) {
-            ShowMessage(kCorreoClaveSinTls);
-            return;
-        }
         cuenta.host = config.servidor;
         cuenta.port = quint16(config.puerto);
 
@@ -164,6 +160,8 @@ void TFrmNotas::EnviarCorreoAlerta() {
     } catch (const ESmtpError& e) {
         if (e.Stage() == ESmtpError::TStage::Send)
             MostrarErrorEnvio(e);
+        else if (e.Stage() == ESmtpError::TStage::Insecure)
+            ShowMessage(kCorreoClaveSinTls);
         else
             ShowMessage(QStringLiteral("Imposible conectar con el servidor \"") + cuenta.host + QStringLiteral("\"\r") +
                         e.Message());

@@ -3,13 +3,17 @@
 
 Three listeners on free ports (or the ports given): plain, STARTTLS (required
 before MAIL) and implicit TLS. AUTH PLAIN/LOGIN is offered only over TLS and
-accepts the one configured user. Recipients whose address starts with
+accepts the one configured user. Two more listeners, plain as well, for the
+cases a client must handle: "open" offers AUTH over the plain connection and
+SMTPUTF8 (addresses with non-ASCII characters), "silent" reads the message
+after DATA and never answers it. Recipients whose address starts with
 "refused" are refused. Every accepted message is appended, as one JSON line,
 to <dir>/messages.jsonl: listener, whether TLS was on, the login seen, the
 envelope, the raw data and its parts as Python's mail parser reads them.
 A readable summary goes to standard output.
 
-Prints "PORTS <plain> <starttls> <implicit>" once listening. Stops after
+Prints "EXTRA <open> <silent>" and then "PORTS <plain> <starttls> <implicit>"
+once listening. Stops after
 --lifetime seconds (0: never) and, with --watch-stdin, when standard input
 closes (the process that started it has gone).
 """
@@ -91,6 +95,9 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.listener == "silent":
+            # The message was read; the answer never comes (the client's time-out must end it).
+            await asyncio.sleep(3600)
         raw = envelope.original_content or envelope.content
         if isinstance(raw, str):
             raw = raw.encode("utf-8", "surrogateescape")
@@ -135,9 +142,13 @@ async def serve(args):
         # The whole connection is TLS already: AUTH needs nothing more.
         await loop.create_server(factory("implicit", auth_require_tls=False), args.host,
                                  args.implicit_port, ssl=tls),
+        await loop.create_server(factory("open", auth_require_tls=False, enable_SMTPUTF8=True),
+                                 args.host, args.open_port),
+        await loop.create_server(factory("silent"), args.host, args.silent_port),
     ]
     ports = [s.sockets[0].getsockname()[1] for s in servers]
-    print("PORTS %d %d %d" % tuple(ports), flush=True)
+    print("EXTRA %d %d" % tuple(ports[3:]), flush=True)
+    print("PORTS %d %d %d" % tuple(ports[:3]), flush=True)
 
     stop = asyncio.Event()
     if args.lifetime > 0:
@@ -163,6 +174,8 @@ def main():
     p.add_argument("--plain-port", type=int, default=0)
     p.add_argument("--starttls-port", type=int, default=0)
     p.add_argument("--implicit-port", type=int, default=0)
+    p.add_argument("--open-port", type=int, default=0)
+    p.add_argument("--silent-port", type=int, default=0)
     p.add_argument("--lifetime", type=float, default=600)
     p.add_argument("--watch-stdin", action="store_true")
     args = p.parse_args()

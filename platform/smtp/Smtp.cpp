@@ -1,6 +1,7 @@
 #include "smtp/Smtp.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -11,6 +12,8 @@
 #include <openssl/x509.h>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -253,6 +256,87 @@ TStage StageOf(CURLcode rc, CURL* h) {
 
 QByteArray EnvelopeAddress(const QString& address) { return "<" + address.trimmed().toUtf8() + ">"; }
 
+// The server's side of the dialogue, as libcurl hands over each reply line
+// (never what the client sends: the login stays out of it). It stops the
+// dialogue before the login when the password would travel unencrypted, and
+// before the envelope when an address needs SMTPUTF8 that the server does
+// not offer.
+struct TDialogue {
+    bool loginInClear = false;   // a login is due and the connection stays unencrypted
+    int ehloToCheck = 1;         // which EHLO reply is the last before the login and the envelope
+    QString utf8Address;         // the first address with non-ASCII characters (empty: none)
+
+    QList<QByteArray> lines;   // the reply being read
+    int lastCode = 0;
+    QByteArray lastReply;      // the last complete reply, its lines joined with blanks
+    int ehloSeen = 0;
+    bool afterGreeting = false;   // the previous reply was a 220 (greeting or STARTTLS)
+    std::optional<ESmtpError> stop;
+
+    // False stops the dialogue (libcurl then ends with a write error).
+    bool Line(const QByteArray& raw) {
+        QByteArray line = raw;
+        while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+        lines.append(line);
+        if (line.size() > 3 && line.at(3) == '-') return true;   // more lines follow
+        const QList<QByteArray> reply = std::exchange(lines, {});
+        bool ok = false;
+        const int code = line.left(3).toInt(&ok);
+        // The answer to the closing QUIT says nothing about how the send went.
+        if (ok && code == 221) return true;
+        lastCode = ok ? code : -1;
+        lastReply.clear();
+        for (const QByteArray& l : reply) lastReply += (lastReply.isEmpty() ? "" : " ") + l.trimmed();
+        const bool ehlo = afterGreeting && lastCode == 250;
+        afterGreeting = lastCode == 220;
+        if (ehlo && ++ehloSeen == ehloToCheck) return Capabilities(reply);
+        return true;
+    }
+
+    bool Capabilities(const QList<QByteArray>& reply) {
+        bool auth = false, utf8 = false;
+        for (qsizetype i = 1; i < reply.size(); ++i) {
+            const QByteArray cap = reply.at(i).mid(4).trimmed().toUpper();
+            if (cap.startsWith("AUTH ") || cap.startsWith("AUTH=")) auth = true;
+            if (cap == "SMTPUTF8") utf8 = true;
+        }
+        if (loginInClear && auth) {
+            stop = ESmtpError(QStringLiteral("The mail server offers its login without TLS; the password is only "
+                                             "sent over TLS (implicit TLS or STARTTLS)"),
+                              TStage::Insecure);
+            return false;
+        }
+        if (!utf8Address.isEmpty() && !utf8) {
+            stop = ESmtpError(QStringLiteral("The mail server does not take addresses with non-ASCII characters "
+                                             "(it offers no SMTPUTF8): \"%1\"")
+                                  .arg(utf8Address),
+                              TStage::Send);
+            return false;
+        }
+        return true;
+    }
+};
+
+size_t ReplyLine(char* buffer, size_t size, size_t n, void* user) {
+    auto* d = static_cast<TDialogue*>(user);
+    return d->Line(QByteArray(buffer, qsizetype(size * n))) ? size * n : 0;
+}
+
+// The whole-send bound, in every phase of the dialogue (libcurl's own
+// time-out does not cover the wait for the reply to the data).
+struct TDeadline {
+    QElapsedTimer clock;
+    long limitMs = 0;
+    bool expired = false;
+};
+
+int CheckDeadline(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* d = static_cast<TDeadline*>(user);
+    if (d->clock.elapsed() < d->limitMs) return 0;
+    d->expired = true;
+    return 1;
+}
+
 }  // namespace
 
 TSmtpSettings SmtpSettings() {
@@ -326,11 +410,6 @@ void SmtpSend(const TSmtpAccount& a, const TSmtpMessage& m, const TSmtpSettings&
         if (IsControl(c) || c.isSpace() || QStringLiteral("/@?#[]\\").contains(c))
             throw ESmtpError(QStringLiteral("Invalid mail server name \"%1\"").arg(OneLine(host)), TStage::Account);
     if (a.port == 0) throw ESmtpError(QStringLiteral("No port is set for the mail server %1").arg(host), TStage::Account);
-    if (a.authenticate && a.tls == TSmtpTls::None)
-        throw ESmtpError(QStringLiteral("The mail server %1 is set up to log in without TLS; the password is only "
-                                        "sent over TLS (implicit TLS or STARTTLS)")
-                             .arg(host),
-                         TStage::Account);
     if (a.tls != TSmtpTls::None && !s.caFile.isEmpty() && !QFileInfo(s.caFile).isReadable())
         throw ESmtpError(QStringLiteral("The trusted-CA file %1 cannot be read").arg(s.caFile), TStage::Account);
 
@@ -371,12 +450,29 @@ void SmtpSend(const TSmtpAccount& a, const TSmtpMessage& m, const TSmtpSettings&
         curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &AddExtraCa);
         curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &caFile);
     }
+    // A login needs an account; without one the message goes without login.
+    const bool login = a.authenticate && !a.username.isEmpty();
     const QByteArray user = a.username.toUtf8();
     QByteArray pass = a.password.toUtf8();
-    if (a.authenticate) {
+    if (login) {
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, pass.constData());
     }
+    TDialogue dialogue;
+    dialogue.loginInClear = login && a.tls == TSmtpTls::None;
+    dialogue.ehloToCheck = a.tls == TSmtpTls::StartTls ? 2 : 1;
+    for (const QString& address : QStringList{m.fromAddress} + m.to)
+        if (dialogue.utf8Address.isEmpty() && !IsPrintableAscii(address.trimmed()))
+            dialogue.utf8Address = OneLine(address.trimmed());
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &ReplyLine);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &dialogue);
+    TDeadline deadline;
+    deadline.limitMs = s.totalTimeoutMs;
+    deadline.clock.start();
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CheckDeadline);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &deadline);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, (s.totalTimeoutMs + 999) / 1000));
     const QByteArray from = EnvelopeAddress(m.fromAddress);
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> rcpts(nullptr, &curl_slist_free_all);
@@ -396,12 +492,18 @@ void SmtpSend(const TSmtpAccount& a, const TSmtpMessage& m, const TSmtpSettings&
     curl_easy_setopt(c, CURLOPT_PASSWORD, nullptr);
     pass.fill('\0');
     if (rc == CURLE_OK) return;
+    const QString where = QStringLiteral("Mail server %1 port %2: ").arg(host).arg(a.port);
+    if (dialogue.stop) throw ESmtpError(where + dialogue.stop->Message(), dialogue.stop->Stage());
+    const TStage stage = StageOf(rc, c);
+    if (deadline.expired || rc == CURLE_OPERATION_TIMEDOUT)
+        throw ESmtpError(where + QStringLiteral("no answer within %1 ms").arg(s.totalTimeoutMs), stage);
+    // A refusal says why in the server's own reply.
+    if (dialogue.lastCode >= 400 || dialogue.lastCode < 0)
+        throw ESmtpError(where + OneLine(QString::fromUtf8(dialogue.lastReply)), stage);
     const QString reason = QString::fromUtf8(curl_easy_strerror(rc));
     const QString detail = QString::fromUtf8(errbuf).trimmed();
-    const QString text = QStringLiteral("Mail server %1 port %2: %3")
-                             .arg(host)
-                             .arg(a.port)
-                             .arg(detail.isEmpty() || detail == reason ? reason : reason + QStringLiteral(" (") + detail +
-                                                                                       QStringLiteral(")"));
-    throw ESmtpError(text, StageOf(rc, c));
+    throw ESmtpError(where + (detail.isEmpty() || detail == reason ? reason
+                                                                   : reason + QStringLiteral(" (") + detail +
+                                                                         QStringLiteral(")")),
+                     stage);
 }

@@ -3,11 +3,15 @@
 // with implicit TLS (smtps) or with STARTTLS (required, never opportunistic).
 // Server certificates are always verified against the system's store plus
 // the extra CA file of the settings. Nothing is ever written to a log; the
-// password goes only to the server, and only over TLS.
+// password goes only to the server, and only over TLS. A login is made when
+// the account asks for one, has a user name and the server offers it; a
+// server that offers none gets the message without login. Addresses with
+// non-ASCII characters travel with SMTPUTF8, for a server that offers it.
 //
 // Settings (environment, read on every send):
 //   VESTREL_SMTP_CONNECT_TIMEOUT_MS  connection time-out (default 15000)
-//   VESTREL_SMTP_TIMEOUT_MS          whole-send time-out (default 120000)
+//   VESTREL_SMTP_TIMEOUT_MS          whole-send time-out, every phase of the
+//                                    dialogue included (default 120000)
 //   VESTREL_SMTP_CA_FILE             a PEM file of further trusted CAs (default none)
 #include "core/Exceptions.h"
 
@@ -50,17 +54,22 @@ struct TSmtpSettings {
 TSmtpSettings SmtpSettings();
 
 // A failed send. Stage() tells where it failed:
-//   Account  the account cannot be used as given (no server, port 0, a login
-//            without TLS, an unreadable CA file); nothing was tried;
+//   Account  the account cannot be used as given (no server, port 0, an
+//            unreadable CA file); nothing was tried;
+//   Insecure the server offers its login on a connection without TLS: the
+//            dialogue stopped before the login, nothing was sent;
 //   Connect  the server could not be reached, or its greeting, STARTTLS, the
 //            TLS handshake or its certificate failed;
 //   Send     the message was refused: a bad address or an unreadable
-//            attachment (found before connecting), or the server refused the
-//            login, the sender, a recipient or the data.
-// The text never holds the password.
+//            attachment (found before connecting), an address with non-ASCII
+//            characters for a server without SMTPUTF8 (found before the
+//            envelope is sent), or the server refused the login, the sender,
+//            a recipient or the data.
+// A refusal's text holds the server's reply (code and text). The text never
+// holds the password.
 class ESmtpError : public Exception {
 public:
-    enum class TStage { Account, Connect, Send };
+    enum class TStage { Account, Insecure, Connect, Send };
     explicit ESmtpError(QString message = {}, TStage stage = TStage::Send)
         : Exception(std::move(message)), FStage(stage) {}
     TStage Stage() const { return FStage; }

@@ -55,6 +55,10 @@ TSmtpPeerProcess::TSmtpPeerProcess() {
         }
         while (FProcess->canReadLine()) {
             const QList<QByteArray> w = FProcess->readLine().trimmed().split(' ');
+            if (w.size() == 3 && w[0] == "EXTRA") {
+                FOpen = quint16(w[1].toUInt());
+                FSilent = quint16(w[2].toUInt());
+            }
             if (w.size() == 4 && w[0] == "PORTS") {
                 FPlain = quint16(w[1].toUInt());
                 FStartTls = quint16(w[2].toUInt());

@@ -8,8 +8,8 @@
 //   account.port = mail.StartTlsPort();  settings.caFile = mail.CaFile();
 //   mail.Messages();                      // what it accepted, oldest first
 //
-// AUTH (over TLS only) accepts User()/Password(); recipients starting with
-// "refused" are refused. The server ends with the fixture, or by itself.
+// AUTH (over TLS, and on the open listener) accepts User()/Password();
+// recipients starting with "refused" are refused. The server ends with the fixture, or by itself.
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
@@ -29,6 +29,10 @@ public:
     quint16 PlainPort() const { return FPlain; }
     quint16 StartTlsPort() const { return FStartTls; }
     quint16 ImplicitPort() const { return FImplicit; }
+    // Plain listeners: one that offers AUTH without TLS and SMTPUTF8, one
+    // that reads the message and never answers it.
+    quint16 OpenPort() const { return FOpen; }
+    quint16 SilentPort() const { return FSilent; }
     QString CaFile() const { return FDir.filePath(QStringLiteral("certs/ca.pem")); }
     QString Folder() const { return FDir.path(); }
     static QString User() { return QStringLiteral("alertas@vestrel.test"); }
@@ -45,6 +49,6 @@ public:
 private:
     QTemporaryDir FDir;
     std::unique_ptr<QProcess> FProcess;
-    quint16 FPlain = 0, FStartTls = 0, FImplicit = 0;
+    quint16 FPlain = 0, FStartTls = 0, FImplicit = 0, FOpen = 0, FSilent = 0;
     QString FError;
 };

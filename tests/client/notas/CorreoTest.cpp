@@ -157,7 +157,8 @@ TEST_F(CorreoTest, EachConnectionSettingSendsOrStopsBeforeConnecting) {
         {"implicit", {"S", "N", "N", mail.ImplicitPort()}, true, "implicit", true, {}},
         {"plain without login", {"N", "N", "S", mail.PlainPort()}, true, "plain", false, {}},
         {"lower-case s is no", {"s", "N", "S", mail.PlainPort()}, true, "plain", false, {}},
-        {"login without tls", {"N", "N", "N", mail.PlainPort()}, false, "", false, kCorreoClaveSinTls},
+        {"no login offered, no tls", {"N", "N", "N", mail.PlainPort()}, true, "plain", false, {}},
+        {"login offered without tls", {"N", "N", "N", mail.OpenPort()}, false, "", false, kCorreoClaveSinTls},
         {"starttls without ssl", {"N", "S", "N", mail.StartTlsPort()}, false, "", false, kCorreoTlsSinSsl},
     };
     int enviados = 0;
@@ -207,6 +208,11 @@ TEST_F(CorreoTest, FailuresAreShownAndNeverUndoTheNote) {
          nullptr, paso13},
         {"connection refused", [&] { Config({"S", "N", "N", libre}); }, nullptr,
          "Imposible conectar con el servidor \"127.0.0.1\"\r"},
+        {"settings file missing", [&] { QFile::remove(MapWindowsPath("C:\\CORVANE\\Version\\Textos.ini")); },
+         nullptr, "Imposible conectar con el servidor \"\"\r"},
+        {"non-ascii recipient, server without smtputf8",
+         [&] { sPeer->ExecSql("UPDATE GN_USUAR SET USU_MBOX = 'josé@corvane.test' WHERE COD_USUA = 'CONSULTA'"); },
+         nullptr, paso13},
         {"missing attachment", nullptr,
          [&](SClientDataSet*) {}, paso13},
     };
@@ -225,6 +231,8 @@ TEST_F(CorreoTest, FailuresAreShownAndNeverUndoTheNote) {
         const QStringList textos = Mensajes();
         ASSERT_EQ(textos.size(), 1) << textos.join("|").toStdString();
         EXPECT_TRUE(textos[0].startsWith(c.empieza)) << textos[0].toStdString();
+        if (std::string(c.caso).starts_with("non-ascii")) EXPECT_TRUE(textos[0].contains("josé@corvane.test"));
+        if (std::string(c.caso) == "refused recipient") EXPECT_TRUE(textos[0].contains("550 5.1.1 Recipient refused"));
         EXPECT_FALSE(textos[0].contains(TSmtpPeerProcess::Password()));
     }
     EXPECT_TRUE(mail.Messages().isEmpty());

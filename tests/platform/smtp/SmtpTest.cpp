@@ -144,22 +144,83 @@ TEST_F(SmtpTest, EachTlsModeWithAndWithoutLoginDeliversTheWholeMessage) {
     }
 }
 
-TEST_F(SmtpTest, ThePasswordNeverTravelsWithoutTls) {
-    const ESmtpError e = SendFails(Account(TSmtpTls::None, true), Message(), TStage::Account);
-    EXPECT_TRUE(e.Message().contains(QStringLiteral("TLS")));
-    EXPECT_TRUE(NewMessages().isEmpty());
+TEST_F(SmtpTest, ThePasswordNeverTravelsWithoutTlsAndNoLoginOfferedSendsWithout) {
+    const struct {
+        const char* name;
+        bool openServer;   // offers AUTH on the plain connection
+        bool authenticate;
+        QString user;
+        bool delivered;
+    } cases[] = {
+        {"server offers no login", false, true, TSmtpPeerProcess::User(), true},
+        {"login offered without TLS", true, true, TSmtpPeerProcess::User(), false},
+        {"no account set", true, true, QString(), true},
+        {"no login asked", true, false, TSmtpPeerProcess::User(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSmtpAccount a = Account(TSmtpTls::None, c.authenticate);
+        if (c.openServer) a.port = Peer->OpenPort();
+        a.username = c.user;
+        const qsizetype before = Peer->Messages().size();
+        if (c.delivered) {
+            ASSERT_NO_THROW(SmtpSend(a, Message(), Settings));
+            const QList<QJsonObject> got = Peer->Messages().mid(before);
+            ASSERT_EQ(got.size(), 1);
+            EXPECT_TRUE(got[0].value("login").isNull()) << got[0].value("login").toString().toStdString();
+        } else {
+            const ESmtpError e = SendFails(a, Message(), TStage::Insecure);
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("TLS"))) << e.Message().toStdString();
+            EXPECT_EQ(Peer->Messages().size(), before);
+        }
+    }
+}
+
+TEST_F(SmtpTest, NonAsciiAddressesTravelOnlyWithSmtpUtf8) {
+    TSmtpMessage m = Message();
+    m.to = QStringList{QStringLiteral("josé@vestrel.test")};
+    TSmtpAccount open = Account(TSmtpTls::None, false);
+    open.port = Peer->OpenPort();
+    ASSERT_NO_THROW(SmtpSend(open, m, Settings));
+    const QList<QJsonObject> got = NewMessages();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].value("rcpt_tos").toArray(), QJsonArray{QStringLiteral("josé@vestrel.test")});
+
+    // A server without SMTPUTF8 gets no envelope at all; the text names the address.
+    for (const bool sender : {false, true}) {
+        SCOPED_TRACE(sender ? "sender" : "recipient");
+        TSmtpMessage n = Message();
+        (sender ? n.fromAddress : n.to[0]) = QStringLiteral("josé@vestrel.test");
+        const ESmtpError e = SendFails(Account(TSmtpTls::StartTls, true), n, TStage::Send);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\"josé@vestrel.test\""))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("SMTPUTF8")));
+    }
+    EXPECT_EQ(NewMessages().size(), 1);
+}
+
+TEST_F(SmtpTest, AServerThatNeverAnswersTheDataEndsWithinTheWholeSendBound) {
+    TSmtpAccount silent = Account(TSmtpTls::None, false);
+    silent.port = Peer->SilentPort();
+    Settings.totalTimeoutMs = 1500;
+    QElapsedTimer clock;
+    clock.start();
+    const ESmtpError e = SendFails(silent, Message(), TStage::Send);
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("1500 ms"))) << e.Message().toStdString();
 }
 
 TEST_F(SmtpTest, ServerRefusalsFailTheSend) {
+    // Each refusal shows the server's own code and text.
     TSmtpAccount wrong = Account(TSmtpTls::StartTls, true);
     wrong.password = QStringLiteral("otra-clave");
     ESmtpError e = SendFails(wrong, Message(), TStage::Send);
     EXPECT_FALSE(e.Message().contains(QStringLiteral("otra-clave")));
+    EXPECT_TRUE(e.Message().contains(QStringLiteral(": 535 "))) << e.Message().toStdString();
 
     TSmtpMessage m = Message();
     m.to = QStringList{QStringLiteral("luis@vestrel.test"), QStringLiteral("refused@vestrel.test")};
     e = SendFails(Account(TSmtpTls::Implicit, true), m, TStage::Send);
-    EXPECT_TRUE(e.Message().contains(QStringLiteral("550"))) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().endsWith(QStringLiteral(": 550 5.1.1 Recipient refused"))) << e.Message().toStdString();
     EXPECT_TRUE(NewMessages().isEmpty());
 }
 
