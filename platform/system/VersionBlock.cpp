@@ -36,11 +36,12 @@ bool ReadVersionBlock(const QString& fileName, TVersionValues& values, QString& 
         return false;
     }
     const QByteArray data = f.readAll();
-    if (data.size() < 52 || !data.startsWith("\x7f" "ELF")) {
+    // The header is 52 bytes long in a 32-bit file and 64 in a 64-bit one.
+    const bool is64 = data.size() > 4 && data.at(4) == 2;
+    if (data.size() < (is64 ? 64 : 52) || !data.startsWith("\x7f" "ELF")) {
         error = QStringLiteral("%1 is not an ELF file").arg(fileName);
         return false;
     }
-    const bool is64 = data.at(4) == 2;
     const TElfReader r(data, data.at(5) == 2);
     const int w = is64 ? 8 : 4;
     const quint64 shoff = r.U(is64 ? 0x28 : 0x20, w);
