@@ -202,11 +202,14 @@ void TFrmCliAncestro::SetPageControlTab(QTabWidget* aPageControl, int aPageIndex
     // Qt paints without flicker already: nothing to set for compositing.
     QTabBar* bar = aPageControl->tabBar();
     const int n = aPageControl->count();
+    // Hiding a tab moves Qt's selection on: the page that was current before
+    // stays current unless aPageIndex selects another.
+    int cur = aPageControl->currentIndex();
     if (HideTabs)
         for (int i = 0; i < n; ++i)
             if (bar->isTabVisible(i)) bar->setTabVisible(i, false);
-    if (aPageIndex >= 0 && aPageIndex < n) aPageControl->setCurrentIndex(aPageIndex);
-    const int cur = aPageControl->currentIndex();
+    if (aPageIndex >= 0 && aPageIndex < n) cur = aPageIndex;
+    aPageControl->setCurrentIndex(cur);
     if (cur < 0) return;
     // Hiding the current tab moves Qt's selection on; the page stays current.
     bar->setTabVisible(cur, ActivePageTabVisible);

@@ -241,6 +241,28 @@ TEST(SetPageControlTab, HidesTabsAndSelects) {
     }
 }
 
+// From every tab showing and the second page current: an index out of range
+// under HideTabs selects nothing, and the current page's tab follows
+// ActivePageTabVisible.
+TEST(SetPageControlTab, OutOfRangeUnderHideTabsKeepsTheCurrentPage) {
+    struct Case {
+        int page;
+        bool activeVisible;
+        const char* visible;
+    } cases[] = {{7, true, "010"}, {-1, true, "010"}, {3, false, "000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.page << " " << c.activeVisible);
+        QTabWidget pc;
+        for (int i = 0; i < 3; ++i) pc.addTab(new QWidget, QString("P%1").arg(i));
+        pc.setCurrentIndex(1);
+        TFrmCliAncestro::SetPageControlTab(&pc, c.page, c.activeVisible, true);
+        EXPECT_EQ(pc.currentIndex(), 1);
+        QString v;
+        for (int i = 0; i < 3; ++i) v += pc.tabBar()->isTabVisible(i) ? '1' : '0';
+        EXPECT_EQ(v, QString(c.visible));
+    }
+}
+
 // ---- option dialog -------------------------------------------------------------------
 
 TEST(InputOptionSelect, ChosenIndexOrMinusOne) {
