@@ -70,9 +70,9 @@ TDlgDigiflags::TDlgDigiflags(TComponent* AOwner, SDCOMConnection* pConexionDcom,
     DbgGnDigif = new TDBGrid(this, this);
     DbgGnDigif->Name = QStringLiteral("DbgGnDigif");
     DbgGnDigif->ReadOnly = true;
-    DbgGnDigif->Columns() = {TColumn{QStringLiteral("COD_VARI"), {}, 76, true, QColor(), false},
-                             TColumn{QStringLiteral("DtfDesVari"), {}, 412, true, QColor(), false},
-                             TColumn{QStringLiteral("VAL_VARI"), {}, 96, true, QColor(), false}};
+    DbgGnDigif->Columns() = {TColumn{QStringLiteral("COD_VARI"), {}, 76, true, QColor(), false, Qt::AlignCenter},
+                             TColumn{QStringLiteral("DtfDesVari"), {}, 412, true, QColor(), false, Qt::AlignCenter},
+                             TColumn{QStringLiteral("VAL_VARI"), {}, 96, true, QColor(), false, Qt::AlignCenter}};
     DbgGnDigif->SetDataSource(DtsGnDigif);
     DbgGnDigif->ColumnsChanged();
     raiz->addWidget(DbgGnDigif);
@@ -94,6 +94,8 @@ void TDlgDigiflags::Preparar(SClientDataSet* ds) {
     ds->Close();
     ds->SetRemoteServer(fDcomConnection);
     ds->ProviderName = QStringLiteral("DtsPTemporal");
+    ds->Filter.clear();
+    ds->Filtered = false;
     ds->SetCommandText(QString());
 }
 

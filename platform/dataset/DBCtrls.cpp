@@ -460,8 +460,12 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TDataSetModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (role != Qt::DisplayRole) return {};
     if (o == Qt::Vertical) return {};
+    if (role == Qt::TextAlignmentRole) {
+        const Qt::Alignment a = FGrid->VisibleColumn(section).TitleAlignment;
+        return a ? QVariant(int(a)) : QVariant();
+    }
+    if (role != Qt::DisplayRole) return {};
     const TColumn c = FGrid->VisibleColumn(section);
     if (!c.Title.isEmpty()) return c.Title;
     TField* f = FieldAt(section);

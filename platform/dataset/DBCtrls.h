@@ -183,6 +183,7 @@ struct TColumn {
     bool Visible = true;
     QColor Color;        // invalid: the grid's colour
     bool ReadOnly = false;
+    Qt::Alignment TitleAlignment = {};  // empty: the header's default
 };
 
 class TDBGrid;

@@ -127,6 +127,34 @@ TEST_F(DigiflagsTest, ACompanyWithoutItsRowUsesCountryOne) {
                                       QStringLiteral("GDOCLOG=X|País 1")}));
 }
 
+// Both queries start from a filter left on them by an earlier use: the list
+// drops it before it opens.
+TEST_F(DigiflagsTest, AFilterLeftOnTheQueriesIsDroppedBeforeTheyOpen) {
+    TDlgDigiflags dlg(nullptr, &conn, {QStringLiteral("GDOCLOG")});
+    dlg.QryTemporal->Filter = QStringLiteral("COD_EMPR = 999");
+    dlg.QryGnDigif->Filter = QStringLiteral("COD_VARI = 'NINGUNO'");
+    dlg.QryTemporal->Filtered = dlg.QryGnDigif->Filtered = true;
+    ShowAndClose(dlg);
+    EXPECT_EQ(dlg.PaisEmpresa(), 57);
+    EXPECT_EQ(Rows(dlg), (QStringList{QStringLiteral("GDOCLOG=N|Registrar en el país"),
+                                      QStringLiteral("GDOCLOG=S|Registrar transferencias")}));
+    for (TDataSet* ds : {static_cast<TDataSet*>(dlg.QryGnDigif), static_cast<TDataSet*>(dlg.QryTemporal)}) {
+        EXPECT_TRUE(ds->Filter.isEmpty());
+        EXPECT_FALSE(ds->Filtered);
+    }
+}
+
+TEST_F(DigiflagsTest, TheGridsTitlesAreCentred) {
+    TDlgDigiflags dlg(nullptr, &conn, {QStringLiteral("GDOCLOG")});
+    ShowAndClose(dlg);
+    QAbstractItemModel* model = dlg.DbgGnDigif->model();
+    ASSERT_EQ(model->columnCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(model->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    }
+}
+
 TEST_F(DigiflagsTest, TheDialogKeepsItsOwnCopyOfTheCodes) {
     QStringList codes{QStringLiteral("GDOCLOG")};
     TDlgDigiflags dlg(nullptr, &conn, codes);
