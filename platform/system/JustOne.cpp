@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -14,6 +15,9 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -62,27 +66,37 @@ TPBJustOne::TPBJustOne(TComponent* owner) : TComponent(owner) {
     const QString title = InstanceTitle();
     const QString path = ServerPath(title);
     if (Served().contains(path)) return;
-    const auto leaveIfRunning = [&] {
-        if (!AskRunningInstance(path)) return;
-        std::printf("%s is already running for this user; its window was brought to the front.\n",
-                    qPrintable(title));
+    const auto leave = [&](bool answered) {
+        if (answered)
+            std::printf("%s is already running for this user; its window was brought to the front.\n",
+                        qPrintable(title));
+        else
+            std::printf("%s is already running for this user; its window comes to the front when it is free.\n",
+                        qPrintable(title));
         std::fflush(stdout);
         std::fflush(stderr);
         // Nothing of this instance has started yet: it leaves without
         // running the teardown of a program that never ran.
         std::_Exit(0);
     };
-    leaveIfRunning();
+    // The running instance holds a lock on a file beside the socket for as
+    // long as its guard lives, however busy it is; the lock goes with the
+    // process, so a socket without a holder is one left behind.
+    const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
+    FLockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (FLockFd >= 0) {
+        int rc;
+        do rc = ::flock(FLockFd, LOCK_EX | LOCK_NB);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0) leave(AskRunningInstance(path));
+    } else if (AskRunningInstance(path)) {
+        // No lock file can be made here: only an answer tells.
+        leave(true);
+    }
+    QLocalServer::removeServer(path);
     FServer = new QLocalServer(this);
     FServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!FServer->listen(path)) {
-        // Another instance may have started listening meanwhile; else the
-        // socket was left by one that ended without closing it.
-        leaveIfRunning();
-        QLocalServer::removeServer(path);
-        FServer->listen(path);
-    }
-    if (FServer->isListening()) {
+    if (FServer->listen(path)) {
         FPath = path;
         Served().insert(path);
     }
@@ -96,6 +110,7 @@ TPBJustOne::TPBJustOne(TComponent* owner) : TComponent(owner) {
 TPBJustOne::~TPBJustOne() {
     if (FServer) FServer->close();
     if (!FPath.isEmpty()) Served().remove(FPath);
+    if (FLockFd >= 0) ::close(FLockFd);
 }
 
 bool TPBJustOne::Listening() const { return FServer && FServer->isListening(); }

@@ -6,7 +6,10 @@
 // first instance answers those requests for as long as the guard lives.
 //
 // The instances meet on a local socket in the user's private runtime folder
-// (QStandardPaths::RuntimeLocation), open to the user only.
+// (QStandardPaths::RuntimeLocation), open to the user only. Whether one runs
+// is decided by a lock on a file beside that socket, which the running
+// instance holds for as long as its guard lives: a busy instance that does
+// not answer still keeps later ones out.
 #include "core/Component.h"
 
 #include <QObject>
@@ -49,4 +52,5 @@ private:
     QString FPath;
     QPointer<QWidget> FLastActive;
     int FActivations = 0;
+    int FLockFd = -1;  // the lock held while this guard serves
 };

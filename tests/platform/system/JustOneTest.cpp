@@ -122,6 +122,43 @@ TEST(JustOneTest, SecondHostOnTheSameRootEndsAndTheFirstComesToTheFront) {
     qputenv("VESTREL_ROOT", oldRoot);
 }
 
+// The running instance is busy (its event loop does not turn for longer than
+// the second waits for an answer): the second still ends, and leaves the
+// first's socket in place, so that a later instance still reaches it.
+TEST(JustOneTest, ABusyFirstInstanceStillKeepsTheSecondOut) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QByteArray oldRoot = qgetenv("VESTREL_ROOT");
+    const QString oldName = QCoreApplication::applicationName();
+    qputenv("VESTREL_ROOT", root.path().toUtf8());
+    QCoreApplication::setApplicationName(QStringLiteral("vestrel_host"));
+    Application.Reset();
+    {
+        TFrmPrincipal main;
+        TPBJustOne guard(&main);
+        ASSERT_TRUE(guard.Listening());
+        // Busy: wait for the second host without turning this event loop.
+        QProcess second;
+        ASSERT_TRUE(LaunchHost(second, root.path(), 300));
+        ASSERT_TRUE(second.waitForFinished(30000));
+        const QString out = QString::fromUtf8(second.readAllStandardOutput());
+        EXPECT_EQ(second.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("vestrel_host is already running for this user"))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("LOADED"))) << out.toStdString();
+        EXPECT_TRUE(guard.Listening());
+
+        // Free again: a later instance finds the first and brings it forward.
+        const THostRun third = RunHost(root.path(), 300);
+        EXPECT_EQ(third.exitCode, 0) << third.out.toStdString();
+        EXPECT_TRUE(third.out.contains(QStringLiteral("its window was brought to the front"))) << third.out.toStdString();
+        EXPECT_FALSE(third.out.contains(QStringLiteral("LOADED"))) << third.out.toStdString();
+        EXPECT_GE(guard.Activations(), 1);
+    }
+    Application.Reset();
+    QCoreApplication::setApplicationName(oldName);
+    qputenv("VESTREL_ROOT", oldRoot);
+}
+
 // Two host programs on one root: the second ends, the first runs on to its
 // own end. A first one that was killed leaves its socket behind, and the next
 // host takes it over.
