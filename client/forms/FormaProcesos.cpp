@@ -1059,27 +1059,40 @@ bool TFrmFormaProcesos::Actualizar_Consecutivo(qint16 Empresa, qint16 Documento,
         const TConsecutivo t = LeerTipoDocumento(CdsTemporal, Empresa, Documento);
         if (!t.existe) return false;
         if (t.conLinea != QLatin1String("S")) return true;
-        QVariantList statement;
-        if (t.perCons == QLatin1String("P")) {
-            statement << QStringLiteral("UPDATE GN_CONSE SET NUM_CONS = NUM_CONS + 1\r\n"
-                                        " WHERE COD_EMPR = :P_COD_EMPR AND COD_CONS = :P_COD_CONS\r\n")
-                      << QVariant(qint16(Empresa)) << QVariant(qint32(t.codCons));
-        } else if (t.perCons == QLatin1String("A") || t.perCons == QLatin1String("M")) {
-            // The number grows only while it is within its maximum (0: none).
-            statement << QStringLiteral("UPDATE GN_PERCO SET NUM_CONS = NUM_CONS + 1\r\n"
-                                        " WHERE COD_EMPR = :P_COD_EMPR AND COD_CONS = :P_COD_CONS\r\n"
-                                        "   AND ANO_PERI = :P_ANO_PERI AND MES_PERI = :P_MES_PERI\r\n"
-                                        "   AND (COALESCE(MAX_CONS, 0) = 0 OR NUM_CONS <= MAX_CONS)\r\n")
-                      << QVariant(qint16(Empresa)) << QVariant(qint32(t.codCons)) << QVariant(qint32(Fecha.year()))
-                      << QVariant(qint32(t.perCons == QLatin1String("M") ? Fecha.month() : 0));
-        } else {
+        const bool porPeriodo = t.perCons == QLatin1String("A") || t.perCons == QLatin1String("M");
+        if (t.perCons == QLatin1String("P"))
+            CdsTemporal->SetCommandText(QStringLiteral("SELECT COD_EMPR, COD_CONS, NUM_CONS FROM GN_CONSE\r\n"
+                                                       " WHERE COD_EMPR = :P_COD_EMPR AND COD_CONS = :P_COD_CONS\r\n"));
+        else if (porPeriodo)
+            CdsTemporal->SetCommandText(
+                QStringLiteral("SELECT COD_EMPR, COD_CONS, ANO_PERI, MES_PERI, NUM_CONS, MAX_CONS FROM GN_PERCO\r\n"
+                               " WHERE COD_EMPR = :P_COD_EMPR AND COD_CONS = :P_COD_CONS\r\n"
+                               "   AND ANO_PERI = :P_ANO_PERI AND MES_PERI = :P_MES_PERI\r\n"));
+        else
             return false;
+        CdsTemporal->Params.ParamByName(QStringLiteral("P_COD_EMPR")).SetAsSmallInt(Empresa);
+        CdsTemporal->Params.ParamByName(QStringLiteral("P_COD_CONS")).SetAsInteger(t.codCons);
+        if (porPeriodo) {
+            CdsTemporal->Params.ParamByName(QStringLiteral("P_ANO_PERI")).SetAsInteger(Fecha.year());
+            CdsTemporal->Params.ParamByName(QStringLiteral("P_MES_PERI"))
+                .SetAsInteger(t.perCons == QLatin1String("M") ? Fecha.month() : 0);
         }
-        statement << QVariant();  // the trailing empty element
-        QVariantList args{QVariant(statement), QVariant(QVariantList()), QVariant(QString())};
-        bool ok = false;
-        const int code = Servidor().Call(QStringLiteral("EjecutarSQL"), args).toInt(&ok);
-        return ok && code == 0;
+        CdsTemporal->Open();
+        bool ok = true;
+        if (!CdsTemporal->IsEmpty()) {
+            TField* numero = CdsTemporal->FieldByName(QStringLiteral("NUM_CONS"));
+            // A period's number grows only while it is within its maximum (0: none).
+            const int maximo = porPeriodo ? CdsTemporal->FieldByName(QStringLiteral("MAX_CONS"))->AsInteger() : 0;
+            if (maximo <= 0 || numero->AsInteger() <= maximo) {
+                CdsTemporal->Edit();
+                numero->SetAsInteger(numero->AsInteger() + 1);
+                // The post applies the change to the server at once.
+                CdsTemporal->Post();
+                ok = CdsTemporal->ChangeCount() == 0;
+            }
+        }
+        CdsTemporal->Close();
+        return ok;
     } catch (...) {
         CdsTemporal->Close();
         return false;

@@ -222,7 +222,7 @@ QJsonObject TAppServerPeer::HandleRecords(const QJsonObject& request, const QByt
         rec.insert(QStringLiteral("commandText"), text);
         rec.insert(QStringLiteral("params"), request.value(QLatin1String("params")));
         Record(QStringLiteral("GetRecords"), rec);
-        *packet = GetRecords(provider, params, text);
+        *packet = GetRecords(provider, params, text, session);
         return QJsonObject();
     });
 }
@@ -254,7 +254,7 @@ QJsonObject TAppServerPeer::HandleApply(const QJsonObject& request, const QByteA
         rec.insert(QStringLiteral("maxErrors"), maxErrors);
         Record(QStringLiteral("ApplyUpdates"), rec);
         QJsonObject o;
-        o.insert(QStringLiteral("errors"), ApplyErrorsToJson(ApplyUpdates(provider, delta, maxErrors)));
+        o.insert(QStringLiteral("errors"), ApplyErrorsToJson(ApplyUpdates(provider, delta, maxErrors, session)));
         return o;
     });
 }
@@ -416,8 +416,30 @@ QVariant TAppServerPeer::Generic(QVariantList& args) {
 
 // -------------------------------------------------------------- providers
 
+namespace {
+
+// The one table every result column of the statement comes from; empty when
+// a column is computed or the columns come from several tables.
+QString SingleSourceTable(TStatement& st) {
+    QString table;
+    for (int i = 0; i < st.ColumnCount(); ++i) {
+        const char* t = sqlite3_column_table_name(st.Handle(), i);
+        if (!t) return {};
+        const QString name = QString::fromUtf8(t);
+        if (!table.isEmpty() && table.compare(name, Qt::CaseInsensitive) != 0) return {};
+        table = name;
+    }
+    return table;
+}
+
+QString ScratchKey(const QByteArray& session, const QString& provider) {
+    return QString::fromLatin1(session) + QLatin1Char('\n') + provider.toUpper();
+}
+
+}  // namespace
+
 QByteArray TAppServerPeer::GetRecords(const QString& provider, const std::vector<TParamValue>& params,
-                                      const QString& commandText) {
+                                      const QString& commandText, const QByteArray& session) {
     const TProviderDef* def = FindProvider(provider);
     if (!def) DatabaseError(QStringLiteral("Provider not found: %1").arg(provider));
     QString sql = def->sql;
@@ -438,7 +460,14 @@ QByteArray TAppServerPeer::GetRecords(const QString& provider, const std::vector
         DatabaseError(QStringLiteral("Only a SELECT statement can be opened"));
     const QVariantList values = ValuesFor(names, params);
     for (qsizetype i = 0; i < values.size(); ++i) st.Bind(int(i + 1), values[i]);
-    return WritePacket(FDb, st, TPacketOptions{def->mainTable, def->keyFields});
+    QString mainTable = def->mainTable;
+    if (mainTable.isEmpty() && def->acceptsCommandText && !def->readOnly) {
+        // A provider over the client's command text writes the table that
+        // text reads, as long as the client reads one table only.
+        mainTable = guard == TSqlGuard::SelectOnly ? SingleSourceTable(st) : QString();
+        FScratchTables.insert(ScratchKey(session, def->name), mainTable);
+    }
+    return WritePacket(FDb, st, TPacketOptions{mainTable, def->keyFields});
 }
 
 std::vector<TParamValue> TAppServerPeer::GetParams(const QString& provider, const QString& commandText) {
@@ -460,13 +489,17 @@ std::vector<TParamValue> TAppServerPeer::GetParams(const QString& provider, cons
     return out;
 }
 
-std::vector<TApplyError> TAppServerPeer::ApplyUpdates(const QString& provider, const TDelta& delta, int maxErrors) {
+std::vector<TApplyError> TAppServerPeer::ApplyUpdates(const QString& provider, const TDelta& delta, int maxErrors,
+                                                      const QByteArray& session) {
     const TProviderDef* def = FindProvider(provider);
     if (!def) DatabaseError(QStringLiteral("Provider not found: %1").arg(provider));
-    if (def->readOnly || def->mainTable.isEmpty())
+    QString mainTable = def->mainTable;
+    if (mainTable.isEmpty() && def->acceptsCommandText)
+        mainTable = FScratchTables.value(ScratchKey(session, def->name));
+    if (def->readOnly || mainTable.isEmpty())
         DatabaseError(QStringLiteral("Provider %1 does not apply updates").arg(def->name));
-    const std::vector<TTableColumn> columns = TableColumns(FDb, def->mainTable);
-    if (columns.empty()) DatabaseError(QStringLiteral("Table %1 does not exist").arg(def->mainTable));
+    const std::vector<TTableColumn> columns = TableColumns(FDb, mainTable);
+    if (columns.empty()) DatabaseError(QStringLiteral("Table %1 does not exist").arg(mainTable));
 
     // Delta fields that are columns of the main table; the others are not written.
     struct TMapped {
@@ -535,7 +568,7 @@ std::vector<TApplyError> TAppServerPeer::ApplyUpdates(const QString& provider, c
             QVariantList binds;
             const QString w = where(keyVals, binds);
             const auto rows = QueryRows(
-                FDb, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cols.join(QLatin1Char(',')), QuoteName(def->mainTable), w),
+                FDb, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cols.join(QLatin1Char(',')), QuoteName(mainTable), w),
                 binds);
             if (rows.empty()) return current;
             for (size_t i = 0; i < delta.fields.size(); ++i) current << Null();
@@ -569,9 +602,9 @@ std::vector<TApplyError> TAppServerPeer::ApplyUpdates(const QString& provider, c
                 marks << QStringLiteral("?");
                 binds << stored(m, v);
             }
-            sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(def->mainTable))
+            sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(mainTable))
                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(QuoteName(def->mainTable), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+                                       .arg(QuoteName(mainTable), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         } else if (row.kind == TDeltaRow::Modify) {
             QStringList sets;
             for (const TMapped& m : mapped) {
@@ -582,9 +615,9 @@ std::vector<TApplyError> TAppServerPeer::ApplyUpdates(const QString& provider, c
             }
             if (sets.isEmpty()) continue;  // nothing changed in this table
             sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                      .arg(QuoteName(def->mainTable), sets.join(QStringLiteral(", ")), where(row.oldValues, binds));
+                      .arg(QuoteName(mainTable), sets.join(QStringLiteral(", ")), where(row.oldValues, binds));
         } else {
-            sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteName(def->mainTable), where(row.oldValues, binds));
+            sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteName(mainTable), where(row.oldValues, binds));
         }
         TApplyError err;
         err.row = int(r);

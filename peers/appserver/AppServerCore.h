@@ -55,9 +55,13 @@ public:
 
     // The methods, callable directly.
     QVariant Call(const QString& method, QVariantList& args);
-    QByteArray GetRecords(const QString& provider, const std::vector<TParamValue>& params, const QString& commandText);
+    // A provider over the client's command text remembers, per session, the
+    // table its last read came from: ApplyUpdates writes that table.
+    QByteArray GetRecords(const QString& provider, const std::vector<TParamValue>& params, const QString& commandText,
+                          const QByteArray& session = {});
     std::vector<TParamValue> GetParams(const QString& provider, const QString& commandText);
-    std::vector<TApplyError> ApplyUpdates(const QString& provider, const TDelta& delta, int maxErrors);
+    std::vector<TApplyError> ApplyUpdates(const QString& provider, const TDelta& delta, int maxErrors,
+                                          const QByteArray& session = {});
 
     // Session state the methods keep.
     int CurrentCompany() const { return FCompany; }
@@ -85,6 +89,7 @@ private:
     int FCompany = 0;
     QString FProtocol, FServer, FUser;
     QHash<QByteArray, QString> FSessions;  // token -> user
+    QHash<QString, QString> FScratchTables;  // session and provider -> table of the last read
     QByteArray FNewSession;                // handed out by the login being answered
     std::chrono::steady_clock::time_point FDeadline = std::chrono::steady_clock::time_point::max();
     friend struct TBudget;

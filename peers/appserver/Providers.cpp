@@ -6,8 +6,9 @@ using T = TFieldType;
 
 std::vector<TProviderDef> BuildCatalogue() {
     return {
-        // Scratch provider: the client's SELECT with its parameters.
-        {"DtsPTemporal", "", {}, "", {}, true, true},
+        // Scratch provider: the client's SELECT with its parameters; the rows
+        // of a read from one table can be changed and applied.
+        {"DtsPTemporal", "", {}, "", {}, true, false},
 
         // The current company's row.
         {"DtsGnEmpre",

@@ -9,7 +9,8 @@
 //   params              declared parameter types (by name; others are ftUnknown)
 //   mainTable           the table ApplyUpdates writes ("" = nothing to write)
 //   keyFields           the columns that locate a row (empty = the table's primary key)
-//   acceptsCommandText  the client's command text replaces `sql` (still one read-only SELECT)
+//   acceptsCommandText  the client's command text replaces `sql` (still one read-only SELECT); with
+//                       no mainTable, the rows of a read from one table are written to it
 //   readOnly            ApplyUpdates is refused
 #include "remote/DataPacket.h"
 

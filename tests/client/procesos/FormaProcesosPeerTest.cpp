@@ -136,6 +136,39 @@ TEST_F(FormaPeerTest, ConsecutiveNumbersReadAndGrowByPeriod) {
     EXPECT_TRUE(ErroresMostrados().isEmpty()) << ErroresMostrados().join("|").toStdString();
 }
 
+// The number grows through the scratch dataset: one row read and applied
+// back through the scratch provider, no statement of its own.
+TEST_F(FormaPeerTest, ConsecutiveNumbersGrowThroughTheScratchDataset) {
+    Iniciar();
+    const struct {
+        qint16 documento;
+        QDate fecha;
+        const char* tabla;
+        int aplicados;
+    } casos[] = {
+        {1, {2026, 5, 2}, "GN_CONSE", 1},
+        {2, {2026, 12, 31}, "GN_PERCO", 1},
+        {3, {2026, 4, 1}, "GN_PERCO", 0},  // past its maximum: nothing to apply
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.documento);
+        peer.ClearCalls();
+        EXPECT_TRUE(forma->Actualizar_Consecutivo(1, c.documento, c.fecha));
+        EXPECT_TRUE(peer.CallsOf("EjecutarSQL").isEmpty());
+        const QJsonArray lecturas = peer.CallsOf("GetRecords");
+        ASSERT_FALSE(lecturas.isEmpty());
+        EXPECT_EQ(lecturas.last().toObject()["provider"].toString(), "DtsPTemporal");
+        EXPECT_TRUE(lecturas.last().toObject()["commandText"].toString().contains(c.tabla));
+        const QJsonArray aplicados = peer.CallsOf("ApplyUpdates");
+        ASSERT_EQ(aplicados.size(), c.aplicados);
+        if (c.aplicados) EXPECT_EQ(aplicados[0].toObject()["provider"].toString(), "DtsPTemporal");
+        EXPECT_FALSE(forma->CdsTemporal->Active());
+    }
+    EXPECT_EQ(forma->Leer_Consecutivo(1, 1, {2026, 5, 2}), 42);
+    EXPECT_EQ(forma->Leer_Consecutivo(1, 2, {2026, 1, 1}), 8);
+    EXPECT_TRUE(ErroresMostrados().isEmpty()) << ErroresMostrados().join("|").toStdString();
+}
+
 TEST_F(FormaPeerTest, CompanyChangeAgainstThePeer) {
     Iniciar();
     peer.ClearCalls();

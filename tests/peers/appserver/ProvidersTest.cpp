@@ -79,7 +79,7 @@ TEST_F(ProvidersTest, DeclaredTypesGiveFieldKinds) {
         EXPECT_EQ(p.fields[i].type, expected[i].type) << expected[i].name;
         EXPECT_EQ(p.fields[i].size, expected[i].size) << expected[i].name;
         EXPECT_EQ(p.rows[0][qsizetype(i)], expected[i].value) << expected[i].name;
-        EXPECT_TRUE(p.fields[i].readOnly) << "the scratch provider writes nothing";
+        EXPECT_FALSE(p.fields[i].readOnly) << "a read from one table can be written back";
     }
     // Expressions take the kind of their values.
     const TDataPacket e = Temporal("SELECT 1 + 1 AS N, 'x' || 'yz' AS S, 1.5 * 2 AS R, NULL AS Z");
@@ -88,6 +88,7 @@ TEST_F(ProvidersTest, DeclaredTypesGiveFieldKinds) {
     EXPECT_EQ(e.fields[1].size, 3);
     EXPECT_EQ(e.fields[2].type, T::ftFloat);
     EXPECT_EQ(e.rows[0][1], QVariant(QString("xyz")));
+    for (const TFieldMeta& f : e.fields) EXPECT_TRUE(f.readOnly) << f.name.toStdString() << ": computed";
     // Repeated column names are made unique.
     const TDataPacket j = Temporal("SELECT * FROM GN_RADJU r JOIN GN_ADJUN a ON a.COD_EMPR = r.COD_EMPR AND "
                                    "a.RAD_CONT = r.RAD_CONT WHERE r.COD_EMPR = 1 AND r.RAD_CONT = 1");
@@ -130,6 +131,25 @@ TEST_F(ProvidersTest, ProviderErrors) {
     EXPECT_THROW(Server().GetRecords("DtsGnEmpre", {}, "SELECT * FROM GN_USUAR"), EDatabaseError);
     TDelta d;
     EXPECT_THROW(Server().ApplyUpdates("DtsPTemporal", d, -1), EDatabaseError);
+}
+
+// The scratch provider writes back the table its last read came from; a read of computed columns or of two tables
+// leaves nothing to write.
+TEST_F(ProvidersTest, TheScratchProviderAppliesToTheTableItRead) {
+    const TDataPacket p = Temporal("SELECT COD_EMPR, NOM_EMPR FROM GN_EMPRE WHERE COD_EMPR = 2");
+    ASSERT_EQ(p.rows.size(), 1u);
+    TDelta d;
+    d.fields = p.fields;
+    d.rows = {{TDeltaRow::Modify, p.rows[0], {Unassigned(), QString("Andina Temporal")}}};
+    EXPECT_TRUE(Server().ApplyUpdates("DtsPTemporal", d, -1).empty());
+    EXPECT_EQ(peer.QueryValue("SELECT NOM_EMPR FROM GN_EMPRE WHERE COD_EMPR = 2"), QVariant(QString("Andina Temporal")));
+    for (const char* sql : {"SELECT COUNT(*) AS N FROM GN_EMPRE",
+                            "SELECT e.COD_EMPR, u.COD_USUA FROM GN_EMPRE e, GN_UEMPR u WHERE u.COD_EMPR = e.COD_EMPR"}) {
+        SCOPED_TRACE(sql);
+        for (const TFieldMeta& f : Temporal(sql).fields) EXPECT_TRUE(f.readOnly) << f.name.toStdString();
+        EXPECT_THROW(Server().ApplyUpdates("DtsPTemporal", d, -1), EDatabaseError);
+    }
+    EXPECT_EQ(peer.QueryValue("SELECT NOM_EMPR FROM GN_EMPRE WHERE COD_EMPR = 2"), QVariant(QString("Andina Temporal")));
 }
 
 TEST_F(ProvidersTest, ParametersBindByNameOrPosition) {
