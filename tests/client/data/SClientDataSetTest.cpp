@@ -143,9 +143,10 @@ TEST_F(PeerFixture, FetchParamsAsksTheProviderForItsParameters) {
 TEST_F(PeerFixture, AnOpenErrorKeepsItsClassAnApplyErrorBecomesGeneral) {
     auto ds = Make("CdsTemporal", "DtsPTemporal", "DELETE FROM GN_EMPRE");
     EXPECT_THROW(ds->Open(), EDatabaseError);
-    // Posting into a provider that applies nothing: the apply error comes back
-    // with the dataset's name, as a general error.
-    auto ro = Make("CdsTemporal", "DtsPTemporal", "SELECT COD_EMPR, NOM_EMPR FROM GN_EMPRE");
+    // Posting a read that the provider cannot apply (a computed column beside
+    // the table's): the apply error comes back with the dataset's name, as a
+    // general error.
+    auto ro = Make("CdsTemporal", "DtsPTemporal", "SELECT COD_EMPR, NOM_EMPR, 1 AS UNO FROM GN_EMPRE");
     ro->Open();
     ro->Edit();
     ro->FieldByName("NOM_EMPR")->SetAsString("Otro");
