@@ -74,16 +74,32 @@ public:
     using TForm::TForm;
 };
 
+// While it lives this process stands for a host program running on `root`:
+// same program name, same configuration root.
+class THostStandIn {
+public:
+    explicit THostStandIn(const QString& root)
+        : FOldRoot(qgetenv("VESTREL_ROOT")), FOldName(QCoreApplication::applicationName()) {
+        qputenv("VESTREL_ROOT", root.toUtf8());
+        QCoreApplication::setApplicationName(QStringLiteral("vestrel_host"));
+        Application.Reset();
+    }
+    ~THostStandIn() {
+        Application.Reset();
+        QCoreApplication::setApplicationName(FOldName);
+        qputenv("VESTREL_ROOT", FOldRoot);
+    }
+
+private:
+    QByteArray FOldRoot;
+    QString FOldName;
+};
+
 TEST(JustOneTest, SecondHostOnTheSameRootEndsAndTheFirstComesToTheFront) {
     QTemporaryDir root, otro;
     ASSERT_TRUE(root.isValid() && otro.isValid());
-    const QByteArray oldRoot = qgetenv("VESTREL_ROOT");
-    const QString oldName = QCoreApplication::applicationName();
-    qputenv("VESTREL_ROOT", root.path().toUtf8());
-    // This process stands for a running host program: same program name,
-    // same root, its window minimised.
-    QCoreApplication::setApplicationName(QStringLiteral("vestrel_host"));
-    Application.Reset();
+    // This process stands for a running host program, its window minimised.
+    THostStandIn standIn(root.path());
     {
         TFrmPrincipal main;
         main.resize(300, 200);
@@ -116,10 +132,6 @@ TEST(JustOneTest, SecondHostOnTheSameRootEndsAndTheFirstComesToTheFront) {
     const THostRun after = RunHost(root.path(), 300);
     EXPECT_EQ(after.exitCode, 0) << after.out.toStdString();
     EXPECT_TRUE(after.out.contains(QStringLiteral("LOADED window"))) << after.out.toStdString();
-
-    Application.Reset();
-    QCoreApplication::setApplicationName(oldName);
-    qputenv("VESTREL_ROOT", oldRoot);
 }
 
 // The running instance is busy (its event loop does not turn for longer than
@@ -128,11 +140,7 @@ TEST(JustOneTest, SecondHostOnTheSameRootEndsAndTheFirstComesToTheFront) {
 TEST(JustOneTest, ABusyFirstInstanceStillKeepsTheSecondOut) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    const QByteArray oldRoot = qgetenv("VESTREL_ROOT");
-    const QString oldName = QCoreApplication::applicationName();
-    qputenv("VESTREL_ROOT", root.path().toUtf8());
-    QCoreApplication::setApplicationName(QStringLiteral("vestrel_host"));
-    Application.Reset();
+    THostStandIn standIn(root.path());
     {
         TFrmPrincipal main;
         TPBJustOne guard(&main);
@@ -154,9 +162,6 @@ TEST(JustOneTest, ABusyFirstInstanceStillKeepsTheSecondOut) {
         EXPECT_FALSE(third.out.contains(QStringLiteral("LOADED"))) << third.out.toStdString();
         EXPECT_GE(guard.Activations(), 1);
     }
-    Application.Reset();
-    QCoreApplication::setApplicationName(oldName);
-    qputenv("VESTREL_ROOT", oldRoot);
 }
 
 // Two host programs on one root: the second ends, the first runs on to its
