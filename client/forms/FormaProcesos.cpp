@@ -35,6 +35,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -834,7 +835,10 @@ void TFrmFormaProcesos::ConectarAyudaFlotante(QWidget* w) {
 bool TFrmFormaProcesos::eventFilter(QObject* watched, QEvent* e) {
     Application.Run([&] {
         if (watched == ImgCorvanE && e->type() == QEvent::MouseButtonRelease) {
-            ImgCorvanEClick(this);
+            // A click: the left button let go over the label.
+            const auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() == Qt::LeftButton && ImgCorvanE->rect().contains(m->position().toPoint()))
+                ImgCorvanEClick(this);
             return;
         }
         if (e->type() != QEvent::Enter && e->type() != QEvent::Leave) return;

@@ -742,8 +742,12 @@ bool TFrmVestrel::event(QEvent* e) {
 }
 
 bool TFrmVestrel::eventFilter(QObject* watched, QEvent* e) {
-    Application.Run([&] {
-        if (watched == parentWidget() && e->type() == QEvent::Resize) FillParent();
-    });
-    return false;
+    if (watched == parentWidget()) {
+        Application.Run([&] {
+            if (e->type() == QEvent::Resize) FillParent();
+        });
+        return false;
+    }
+    // The product label and the floating hints are watched by the process form.
+    return TFrmFormaProcesos::eventFilter(watched, e);
 }

@@ -25,15 +25,18 @@ inline QPoint EnVentana(QWidget* w, QPoint pos = QPoint(-1, -1)) {
 }
 
 inline void Presionar(QWidget* w, QPoint pos = QPoint(-1, -1), Qt::MouseButton b = Qt::LeftButton) {
-    QTest::mousePress(Ventana(w), b, {}, EnVentana(w, pos));
+    QWindow* v = Ventana(w);  // shown and laid out before the point is taken
+    QTest::mousePress(v, b, {}, EnVentana(w, pos));
 }
 
 inline void Soltar(QWidget* w, QPoint pos = QPoint(-1, -1), Qt::MouseButton b = Qt::LeftButton) {
-    QTest::mouseRelease(Ventana(w), b, {}, EnVentana(w, pos));
+    QWindow* v = Ventana(w);
+    QTest::mouseRelease(v, b, {}, EnVentana(w, pos));
 }
 
 inline void Mover(QWidget* w, QPoint pos = QPoint(-1, -1)) {
-    QTest::mouseMove(Ventana(w), EnVentana(w, pos));
+    QWindow* v = Ventana(w);
+    QTest::mouseMove(v, EnVentana(w, pos));
 }
 
 // A press and a release at the same point.
@@ -42,8 +45,10 @@ inline void Clic(QWidget* w, QPoint pos = QPoint(-1, -1), Qt::MouseButton b = Qt
     Soltar(w, pos, b);
 }
 
-inline void DobleClic(QWidget* w, QPoint pos = QPoint(-1, -1)) {
-    QTest::mouseDClick(Ventana(w), Qt::LeftButton, {}, EnVentana(w, pos));
+// A double click: two presses and releases at one point, as quick as a person's.
+inline void DobleClic(QWidget* w, QPoint pos = QPoint(-1, -1), Qt::MouseButton b = Qt::LeftButton) {
+    QWindow* v = Ventana(w);
+    QTest::mouseDClick(v, b, {}, EnVentana(w, pos));
 }
 
 // Typed text and single keys reach the window's focus widget.

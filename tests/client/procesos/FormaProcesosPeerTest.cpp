@@ -3,6 +3,7 @@
 #include "tests/support/AppServerPeer.h"
 #include "core/Dialogs.h"
 #include "tests/support/HostSession.h"
+#include "tests/support/WindowInput.h"
 #include "remote/VariantJson.h"
 #include "controls/KSDBQbe.h"
 #include "controls/KNotas.h"
@@ -23,7 +24,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QMouseEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -204,9 +204,7 @@ TEST_F(FormaPeerTest, ProductImageAndParametersMenuOpenTheirDialogs) {
     };
     forma->MnuIGnDigif->trigger();
     forma->MnuParametrosDependInfo->trigger();
-    QMouseEvent suelta(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
-                       Qt::NoModifier);
-    QCoreApplication::sendEvent(forma->ImgCorvanE, &suelta);
+    WindowInput::Clic(forma->ImgCorvanE);
     EXPECT_EQ(vistos, QStringList({"TDlgDigiflags:2", "TDlgDependInfo:7",
                                    "TFrmGnAcerc:Transferencia de Archivos Gestion Documental|KVestrel|4.2.0.1|4.2.0.9"}));
     EXPECT_TRUE(ErroresMostrados().isEmpty()) << ErroresMostrados().join("|").toStdString();

@@ -8,6 +8,7 @@
 #include "tests/support/HostSession.h"
 #include "tests/support/ServicePeers.h"
 #include "tests/support/SoapPeers.h"
+#include "tests/support/WindowInput.h"
 #include "controls/KSDBQbe.h"
 #include "controls/KsCmCod.h"
 #include "controls/UGNDLG.h"
@@ -345,6 +346,34 @@ TEST_F(FrmVestrelTest, OrphanCleanupItemOnlyForTypeD) {
         delete DtmVestrel;
         DtmVestrel = nullptr;
     }
+}
+
+// The product label at the top right answers a person's click on the main
+// form: a press and a release on the window open the about box.
+TEST_F(FrmVestrelTest, ClickOnTheProductLabelOpensTheAboutBox) {
+    Cargar(2);
+    QStringList pedidos;
+    respuestas.OnRequest = [&](const TDialogRequest& r) {
+        if (r.kind == TDialogRequest::ModalForm) pedidos << r.formClass;
+    };
+    struct Case {
+        const char* nombre;
+        Qt::MouseButton boton;
+        bool fuera;  // released off the label
+        QStringList esperado;
+    } cases[] = {
+        {"left click", Qt::LeftButton, false, {"TFrmGnAcerc"}},
+        {"right click", Qt::RightButton, false, {}},
+        {"pressed on the label, released off it", Qt::LeftButton, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        pedidos.clear();
+        WindowInput::Presionar(form->ImgCorvanE, QPoint(-1, -1), c.boton);
+        WindowInput::Soltar(form->ImgCorvanE, c.fuera ? QPoint(-20, -20) : QPoint(-1, -1), c.boton);
+        EXPECT_EQ(pedidos, c.esperado);
+    }
+    EXPECT_TRUE(Errores().isEmpty()) << Errores().join(" | ").toStdString();
 }
 
 TEST_F(FrmVestrelTest, MenusCarryTheirItems) {
