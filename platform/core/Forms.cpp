@@ -38,32 +38,56 @@ void TForm::DoDestroy() {
 }
 
 void TForm::ApplyPosition() {
-    if (!isWindow() || Position == poDesigned || Position == poDefaultSizeOnly) return;
-    if (Position == poDefault || Position == poDefaultPosOnly) return;  // the window system places it
-    QWidget* target = nullptr;
-    if (Position == poOwnerFormCenter) target = ShownWindow(dynamic_cast<TForm*>(Owner()));
-    if (!target && (Position == poOwnerFormCenter || Position == poMainFormCenter)) {
-        TForm* main = Application.MainForm;
-        if (main != this) target = ShownWindow(main);
-    }
+    if (!isWindow()) return;
     if (layout()) layout()->activate();
-    QScreen* s = target ? target->screen() : screen();
-    if (!s) s = QGuiApplication::primaryScreen();
-    QRect area;
-    if (target)
-        area = target->frameGeometry();
-    else if (s)
-        area = Position == poDesktopCenter ? s->virtualGeometry() : s->availableGeometry();
-    if (area.isEmpty()) return;
-    const QSize frame = frameGeometry().size();
-    QPoint topLeft = area.center() - QPoint(frame.width() / 2, frame.height() / 2);
-    // Centred on a window near the screen's edge, the form stays on the screen.
-    if (s) {
-        const QRect screenArea = s->availableGeometry();
-        topLeft.setX(std::max(screenArea.left(), std::min(topLeft.x(), screenArea.right() + 1 - frame.width())));
-        topLeft.setY(std::max(screenArea.top(), std::min(topLeft.y(), screenArea.bottom() + 1 - frame.height())));
+    TPosition p = Position;
+    // A form that was given no place of its own opens over the main window,
+    // not wherever the window manager drops a window that asks for none.
+    const bool sinLugar = p == poDefault || p == poDefaultPosOnly ||
+                          ((p == poDesigned || p == poDefaultSizeOnly) && !testAttribute(Qt::WA_Moved));
+    if (sinLugar) p = poMainFormCenter;
+    if (p != poDesigned && p != poDefaultSizeOnly) {
+        QWidget* target = nullptr;
+        if (p == poOwnerFormCenter) target = ShownWindow(dynamic_cast<TForm*>(Owner()));
+        if (!target && (p == poOwnerFormCenter || p == poMainFormCenter)) {
+            TForm* main = Application.MainForm;
+            if (main != this) target = ShownWindow(main);
+        }
+        QScreen* s = target ? target->screen() : screen();
+        if (!s) s = QGuiApplication::primaryScreen();
+        QRect area;
+        if (target)
+            area = target->frameGeometry();
+        else if (s)
+            area = p == poDesktopCenter ? s->virtualGeometry() : s->availableGeometry();
+        if (!area.isEmpty()) {
+            const QSize frame = frameGeometry().size();
+            move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+        }
     }
-    move(topLeft);
+    KeepOnScreen();
+}
+
+void TForm::KeepOnScreen() {
+    if (!isWindow()) return;
+    QRect frame = frameGeometry();
+    QScreen* s = QGuiApplication::screenAt(frame.center());
+    if (!s) s = screen();
+    if (!s) s = QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect area = s->availableGeometry();
+    if (area.isEmpty()) return;
+    // Larger than the screen: as large as fits, frame included.
+    const QSize borde = frame.size() - size();
+    const QSize cabe(std::min(width(), area.width() - borde.width()), std::min(height(), area.height() - borde.height()));
+    if (cabe != size() && cabe.isValid()) {
+        resize(cabe);
+        frame = frameGeometry();
+    }
+    QPoint topLeft = frame.topLeft();
+    topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - frame.width())));
+    topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - frame.height())));
+    if (topLeft != frame.topLeft()) move(topLeft);
 }
 
 int TForm::ShowModal() {
@@ -88,6 +112,7 @@ int TForm::ShowModal() {
     // Headless: the form is shown while the responder answers, then closed as
     // a modal form closes.
     show();
+    KeepOnScreen();
     TDialogRequest req;
     req.kind = TDialogRequest::ModalForm;
     req.caption = Caption();
@@ -116,7 +141,14 @@ int TForm::ExecModalLoop() {
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, &loop, Guarded([this, &loop] {
+    // The window manager's frame is known only once the window is mapped:
+    // then the whole frame is brought inside the screen.
+    bool conMarco = false;
+    QObject::connect(&poll, &QTimer::timeout, &loop, Guarded([this, &loop, &conMarco] {
+        if (!conMarco && isVisible() && frameGeometry() != geometry()) {
+            conMarco = true;
+            KeepOnScreen();
+        }
         if (ModalResult == mrNone && isVisible()) return;
         if (ModalResult == mrNone) ModalResult = mrCancel;
         if (!CloseModal()) {

@@ -13,9 +13,10 @@
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 
 // Where a form opens when it is shown modally. poDesigned keeps the position
-// the form was given; the default positions leave it to the window system.
-// The owner form's centre falls back to the main form's, and the main form's
-// to the screen's, when that form is not on screen.
+// the form was given; a form given none (never moved, or a default position)
+// opens centred on the main form. The owner form's centre falls back to the
+// main form's, and the main form's to the screen's, when that form is not on
+// screen. Every modal form opens entirely inside the screen's available area.
 enum TPosition {
     poDesigned,
     poDefault,
@@ -74,8 +75,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Moves the form where Position says, before it is shown modally.
+    // Moves the form where Position says, before it is shown modally; a
+    // form given no place of its own is centred on the main window.
     void ApplyPosition();
+    // Moves (and when larger, shrinks) the window so that its frame lies
+    // inside the available area of its screen.
+    void KeepOnScreen();
     // Runs the close handler after a modal result was set; false when the
     // handler refused (caNone).
     bool CloseModal();

@@ -205,6 +205,50 @@ TEST_F(FormsTest, ModalFormOpensWherePositionSays) {
     EXPECT_TRUE(pantalla.adjusted(-4, -4, 4, 4).contains(visto)) << visto.x() << "," << visto.y();
 }
 
+// A form given no place of its own opens over the main window, not where the
+// window manager drops it; whatever its place, it opens inside the screen.
+TEST_F(FormsTest, FormWithoutAPlaceOpensOverTheMainWindowAndInsideTheScreen) {
+    auto* main = new TFrmPrueba();
+    main->setGeometry(200, 150, 300, 200);
+    main->show();
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    for (TPosition p : {poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly}) {
+        SCOPED_TRACE(int(p));
+        TFrmPrueba f;
+        f.Position = p;
+        f.resize(120, 80);
+        TRecordingResponder r;
+        QRect visto;
+        r.OnRequest = [&](const TDialogRequest& req) { visto = req.form->frameGeometry(); };
+        f.ShowModal();
+        EXPECT_LE((visto.center() - main->frameGeometry().center()).manhattanLength(), 4)
+            << visto.x() << "," << visto.y();
+    }
+
+    struct Case {
+        const char* nombre;
+        TPosition position;
+        QRect geometria;  // as designed
+    } cases[] = {
+        {"designed past the bottom-right corner", poDesigned,
+         QRect(pantalla.right() - 40, pantalla.bottom() - 30, 120, 80)},
+        {"designed above and left of the screen", poDesigned, QRect(pantalla.left() - 60, pantalla.top() - 50, 120, 80)},
+        {"larger than the screen", poScreenCenter, QRect(0, 0, pantalla.width() + 200, pantalla.height() + 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        TFrmPrueba f;
+        f.Position = c.position;
+        f.setGeometry(c.geometria);
+        TRecordingResponder r;
+        QRect visto;
+        r.OnRequest = [&](const TDialogRequest& req) { visto = req.form->frameGeometry(); };
+        f.ShowModal();
+        EXPECT_TRUE(pantalla.contains(visto)) << visto.x() << "," << visto.y() << " " << visto.width() << "x"
+                                              << visto.height();
+    }
+}
+
 TEST_F(FormsTest, SizeLimitsAndHandle) {
     TFrmPrueba f;
     f.SetMaxHeight(300);
