@@ -361,6 +361,8 @@ void TFrmVestrel::EliminarAdjuntoClick(QObject* Sender) {
     if (!k || !InternalTaskDelete(*k)) return;
     if (TTreeNode* padre = n->Parent()) {
         padre->DeleteChildren();
+        // Closed with its arrow, so that opening it again reads what is left.
+        padre->setExpanded(false);
         padre->SetHasChildrenFlag(true);
     }
 }

@@ -17,6 +17,7 @@
 #include "dms/RegistroDMS.h"
 #include "tests/support/ServicePeers.h"
 #include "tests/support/SoapPeers.h"
+#include "tests/support/WindowInput.h"
 #include "soap/SoapTransport.h"
 #include "controls/UDateInfo.h"
 #include "transfer/VestrelTransacciones.h"
@@ -393,6 +394,37 @@ TEST_F(AccionesTest, DeleteKeepsTheNodesWhenTheStoreRefuses) {
     ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM GN_ADJFI WHERE COD_EMPR = 1 AND RAD_CONT = 2 AND ADJ_CONT = 1"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
+// After a delete the program node is closed again with its expand arrow, and
+// a person's double click on it reads its attachments anew.
+TEST_F(AccionesTest, DeletedAttachmentsProgramOpensAgainOnDoubleClick) {
+    Cargar(2);
+    QTreeWidget* arbol = form->VirtualStringTree;
+    form->PageControl1->setCurrentWidget(form->TbShtProgramas);
+    TTreeNode* emple = nullptr;
+    for (int i = 0; i < arbol->topLevelItemCount(); ++i)
+        if (arbol->topLevelItem(i)->text(0).startsWith("Hoja de Vida")) emple = AsNode(arbol->topLevelItem(i));
+    ASSERT_NE(emple, nullptr);
+    auto dobleClic = [&] {
+        arbol->scrollToItem(emple);
+        WindowInput::DobleClic(arbol->viewport(), arbol->visualItemRect(emple).center());
+    };
+    dobleClic();
+    ASSERT_TRUE(emple->isExpanded());
+    ASSERT_EQ(emple->childCount(), 3);
+    const int lecturas = Lecturas("SPrvdrGnAdjun");
+
+    arbol->setCurrentItem(emple->Child(1));
+    form->EliminarAdjuntoClick(form->EliminarAdjunto);
+    EXPECT_EQ(emple->childCount(), 0);
+    EXPECT_FALSE(emple->isExpanded());
+    EXPECT_TRUE(emple->HasChildrenFlag());
+
+    dobleClic();
+    EXPECT_TRUE(emple->isExpanded());
+    EXPECT_GT(emple->childCount(), 0);
+    EXPECT_EQ(Lecturas("SPrvdrGnAdjun"), lecturas + 1);
 }
 
 TEST_F(AccionesTest, DocuWareSingleSend) {
