@@ -5,17 +5,19 @@
 # database's service addresses at the ports they picked, then opens the host
 # window with the module embedded. The peers stop when the host exits.
 # Usage: [DEMO_DMS=2|3|4|5] scripts/demo.sh [host options...]   (see: vestrel_host --help)
+# VESTREL_DEMO_DIR puts the demo elsewhere than .demo/; VESTREL_DEMO_NO_SETUP=1
+# runs what VESTREL_BUILD_DIR holds without installing or building first.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VESTREL_BUILD_DIR:-$here/build}"
 
-"$here/scripts/setup.sh" "$build"
+[[ "${VESTREL_DEMO_NO_SETUP:-}" == 1 ]] || "$here/scripts/setup.sh" "$build"
 bin="$build/bin"
 
-demo="$here/.demo"
+demo="${VESTREL_DEMO_DIR:-$here/.demo}"
 # Saved queries outlive a demo run, as they outlive the program.
 consultas="$demo/root/Corvane/Consultas"
-kept="$here/.demo-consultas"
+kept="$demo-consultas"
 rm -rf "$kept"
 if [[ -d "$consultas" ]]; then mv "$consultas" "$kept"; fi
 rm -rf "$demo"

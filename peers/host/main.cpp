@@ -8,6 +8,7 @@
 // [Sesion]), then the command line (--protocolo, --login1, --servidor,
 // --usuario, --login2, --sesion, --filtro, --version).
 #include "peers/host/HostDialogLog.h"
+#include "peers/host/HostProbe.h"
 #include "entry/VestrelExports.h"
 
 #include <QApplication>
@@ -174,7 +175,12 @@ int main(int argc, char** argv) {
 
     QWidget* form = handle ? QWidget::find(WId(handle)) : nullptr;
     if (form) {
+        // The embedded window fills the container, up to the largest size
+        // the module gives it for each size it is told.
+        auto* fill = new QVBoxLayout(container);
+        fill->setContentsMargins(0, 0, 0, 0);
         form->setParent(container);
+        fill->addWidget(form);
         form->show();
         std::printf("EMBEDDED %s\n", qPrintable(form->objectName().isEmpty() ? QStringLiteral("form") : form->objectName()));
     } else {
@@ -189,6 +195,7 @@ int main(int argc, char** argv) {
         }
     };
     window.show();
+    StartHostProbe(&window);
     module.Tamano(container->height(), container->width());
     std::fflush(stdout);
 
