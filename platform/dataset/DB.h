@@ -432,7 +432,9 @@ private:
     const QVariant& SlotValue(int slot) const;
     TRecordData* ActiveRecord() const;
     void StoreSlot(TField* f, const QVariant& stored);
-    void FieldChanged(TField* f);
+    // Marks the record modified and recalculates it; answers the calculated
+    // and lookup fields whose value the recalculation changed.
+    std::vector<TField*> FieldChanged(TField* f);
     void AttachField(TField* f);
     void DetachField(TField* f);
     void DoInsertAppend(bool append);

@@ -226,12 +226,20 @@ void TDataSet::StoreSlot(TField* f, const QVariant& stored) {
     }
 }
 
-void TDataSet::FieldChanged(TField* f) {
+std::vector<TField*> TDataSet::FieldChanged(TField* f) {
     const bool stored = f->FieldKind == TFieldKind::fkData || f->FieldKind == TFieldKind::fkInternalCalc;
     if (stored) FModified = true;
-    if (AutoCalcFields && stored && FSlotCount > FDataSlots &&
-        (FState == dsEdit || FState == dsInsert))
-        CalculateRecord(FEditRec);
+    std::vector<TField*> changed;
+    if (!AutoCalcFields || !stored || FSlotCount <= FDataSlots || (FState != dsEdit && FState != dsInsert)) return changed;
+    const QVariantList before = FEditRec.c;
+    CalculateRecord(FEditRec);
+    for (auto* c : FFields.FList) {
+        if (c->FSlot < FDataSlots || c == f) continue;
+        const int i = c->FSlot - FDataSlots;
+        const QVariant now = FEditRec.c.value(i), was = before.value(i);
+        if (now.isValid() != was.isValid() || now != was) changed.push_back(c);
+    }
+    return changed;
 }
 
 void TDataSet::CalculateRecord(TRecordData& rec) {

@@ -460,9 +460,11 @@ void TField::Assign(const QVariant& stored) {
     if (!calcState) {
         // The record is modified and recalculated first, so a change handler
         // sees calculated values that match and may set some of its own.
-        FDataSet->FieldChanged(this);
+        const std::vector<TField*> recalculados = FDataSet->FieldChanged(this);
         if (OnChange) OnChange(this);
         FDataSet->DataEvent(deFieldChange, this);
+        // The controls of the calculated values that changed show them too.
+        for (TField* c : recalculados) FDataSet->DataEvent(deFieldChange, c);
     }
 }
 

@@ -160,6 +160,36 @@ TEST_F(ControlsFixture, TextLabelFollowsTheRecord) {
     EXPECT_EQ(label.text(), "Beto");
 }
 
+// A name calculated from a code shows in its edit as the code changes,
+// while the text typed into another edit stays as it is.
+TEST(DBCtrlsCalc, EditOfACalculatedFieldFollowsTheCodes) {
+    TClientDataSet ds(nullptr);
+    ds.AddField("COD", TFieldType::ftInteger);
+    ds.AddField("OBS", TFieldType::ftString, 20);
+    ds.AddField("NOMBRE", TFieldType::ftString, 20, TFieldKind::fkCalculated);
+    ds.OnCalcFields = [](TDataSet* d) {
+        if (!d->FieldByName("COD")->IsNull()) d->FieldByName("NOMBRE")->SetAsString("Nombre " + d->FieldByName("COD")->AsString());
+    };
+    ds.CreateDataSet();
+    TDataSource src(nullptr);
+    src.SetDataSet(&ds);
+    TDBEdit nombre, obs;
+    nombre.SetDataField("NOMBRE");
+    nombre.SetDataSource(&src);
+    obs.SetDataField("OBS");
+    obs.SetDataSource(&src);
+    ds.Insert();
+    EXPECT_EQ(nombre.text(), "");
+    QTest::keyClicks(&obs, "escrito");
+    ds.FieldByName("COD")->SetAsInteger(7);
+    EXPECT_EQ(nombre.text(), "Nombre 7");
+    EXPECT_EQ(obs.text(), "escrito");
+    ds.FieldByName("COD")->SetAsInteger(8);
+    EXPECT_EQ(nombre.text(), "Nombre 8");
+    ds.FieldByName("COD")->Clear();
+    EXPECT_EQ(nombre.text(), "");
+}
+
 TEST_F(ControlsFixture, MemoShowsTheWholeText) {
     TDBMemo memo;
     memo.SetDataField("OBS");

@@ -7,6 +7,7 @@
 #include "controls/KPField.h"
 #include "tests/plugin/dms/TransferenciaPeers.h"
 #include "data/SClientDataSet.h"
+#include "dataset/DBCtrls.h"
 
 #include <QPushButton>
 
@@ -64,9 +65,18 @@ TEST_F(EnterOnlineTest, OneAttachmentUnderTheEventChosenFromTheCompanysList) {
         EXPECT_EQ(Buffer("DtfNmbEvento"), "Ingreso de Personal");
         EXPECT_EQ(Buffer("DtfNmbEmpleado"), "Juan Carlos Perez Rojas");
         EXPECT_EQ(Buffer("NOM_FILE"), "contrato_1001.pdf");
+        // The boxes the user sees show the names of the codes as they change.
+        const auto cajas = [e] {
+            return QStringList({e->DBEDtfNmbEmpleado->text(), e->DBEIDE_EVEN->text(), e->DBEDtfNmbEvento->text(),
+                                e->DBEDtfCodigoEvento->text(), e->DBEDtfNegocio->text(), e->DBEDtfEvento->text()});
+        };
+        EXPECT_EQ(cajas(), QStringList({"Juan Carlos Perez Rojas", "1", "Ingreso de Personal", "ING", "Talento Humano",
+                                        "Documentos de ingreso"}));
         e->KPldIdeEven->click();
         EXPECT_EQ(Buffer("DtfNmbEvento"), "Retiro de Personal");
         EXPECT_EQ(Buffer("DtfCodigoEvento"), "RET");
+        EXPECT_EQ(cajas(), QStringList({"Juan Carlos Perez Rojas", "2", "Retiro de Personal", "RET", "Talento Humano",
+                                        "Documentos de retiro"}));
         // The typed name changes only the buffer.
         DtmEnterOnlineData->SClntDtStGnLgent->FieldByName("NOM_FILE")->SetAsString("otro.pdf");
         e->SpdBttnIntegracion->click();

@@ -236,15 +236,17 @@ TEST_F(OrfeoWizardTest, ListsOfValuesFillTheCodesAndTheSubjectFollows) {
         const char* codigo;
         const char* calculado;
         QString nombre;
+        TDBEdit* TFrmTransaccionOrfeo::*caja;  // the name box beside the code
     } listas[] = {
-        {&TFrmTransaccionOrfeo::KPldDepOrfe, "DEPE_CODI", "DEPE_CODI", 100, "DEP_ORFE", "DtfNmbDependencia", "Gestión Humana"},
-        {&TFrmTransaccionOrfeo::KPFldSerOrfe, "Serie", "Serie", 10, "SER_ORFE", "DtfNmbSerie", "Historias Laborales"},
-        {&TFrmTransaccionOrfeo::KPFldSubOrfe, "SUB_ORFE", "SUB_ORFE", 1, "SUB_ORFE", "DtfNmbSubSerie", "Hojas de Vida"},
-        {&TFrmTransaccionOrfeo::KPFldTipDocu, "TIP_DOCU", "TIP_DOCU", 2, "TIP_DOCU", "DtfNmbTipo", "Certificado Laboral"},
-        {&TFrmTransaccionOrfeo::KPFldConOrfe, "Continente", "Continente", 1, "CON_ORFE", "DtfNmbContinente", "América"},
-        {&TFrmTransaccionOrfeo::KPFldPaiOrfe, "Pais", "Pais", 170, "PAI_ORFE", "DtfNmbPais", "Colombia"},
-        {&TFrmTransaccionOrfeo::KPFldDtoOrfe, "Departamento", "Departamento", 5, "DTO_ORFE", "DtfNmbDepto", "Antioquia"},
-        {&TFrmTransaccionOrfeo::KPFldMpiOrfe, "Municipio", "Municipio", 88, "MPI_ORFE", "DtfNmbMunicipio", "Bello"},
+        {&TFrmTransaccionOrfeo::KPldDepOrfe, "DEPE_CODI", "DEPE_CODI", 100, "DEP_ORFE", "DtfNmbDependencia", "Gestión Humana",
+         &TFrmTransaccionOrfeo::DBEDtfNmbDependencia},
+        {&TFrmTransaccionOrfeo::KPFldSerOrfe, "Serie", "Serie", 10, "SER_ORFE", "DtfNmbSerie", "Historias Laborales", &TFrmTransaccionOrfeo::DBEDtfNmbSerie},
+        {&TFrmTransaccionOrfeo::KPFldSubOrfe, "SUB_ORFE", "SUB_ORFE", 1, "SUB_ORFE", "DtfNmbSubSerie", "Hojas de Vida", &TFrmTransaccionOrfeo::DBEDtfNmbSubSerie},
+        {&TFrmTransaccionOrfeo::KPFldTipDocu, "TIP_DOCU", "TIP_DOCU", 2, "TIP_DOCU", "DtfNmbTipo", "Certificado Laboral", &TFrmTransaccionOrfeo::DBEDtfNmbTipo},
+        {&TFrmTransaccionOrfeo::KPFldConOrfe, "Continente", "Continente", 1, "CON_ORFE", "DtfNmbContinente", "América", &TFrmTransaccionOrfeo::DBEDtfNmbContinente},
+        {&TFrmTransaccionOrfeo::KPFldPaiOrfe, "Pais", "Pais", 170, "PAI_ORFE", "DtfNmbPais", "Colombia", &TFrmTransaccionOrfeo::DBEDtfNmbPais},
+        {&TFrmTransaccionOrfeo::KPFldDtoOrfe, "Departamento", "Departamento", 5, "DTO_ORFE", "DtfNmbDepto", "Antioquia", &TFrmTransaccionOrfeo::DBEDtfNmbDepto},
+        {&TFrmTransaccionOrfeo::KPFldMpiOrfe, "Municipio", "Municipio", 88, "MPI_ORFE", "DtfNmbMunicipio", "Bello", &TFrmTransaccionOrfeo::DBEDtfNmbMunicipio},
     };
     form->FTITULO = "T";
     form->FRESPONSABLE = 9999;  // nobody: the person comes from the list
@@ -282,6 +284,7 @@ TEST_F(OrfeoWizardTest, ListsOfValuesFillTheCodesAndTheSubjectFollows) {
             EXPECT_EQ(orden, l.orden);
             EXPECT_EQ(Campo(l.codigo)->AsFloat(), l.valor);
             EXPECT_EQ(Campo(l.calculado)->AsString(), l.nombre);
+            EXPECT_EQ((form.get()->*l.caja)->text(), l.nombre);
         }
         EXPECT_EQ(form->KPFldSerOrfe->SQL,
                   QStringList({TDtmVestrel::Linea("Select distinct(a.sgd_srd_codigo) Serie, b.sgd_srd_descrip Descripcion"),

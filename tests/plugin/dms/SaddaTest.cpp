@@ -8,6 +8,7 @@
 #include "tests/plugin/dms/TransferenciaPeers.h"
 #include "tests/support/FaultProxy.h"
 #include "data/SClientDataSet.h"
+#include "dataset/DBCtrls.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -72,6 +73,15 @@ TEST_F(SaddaTest, OneAttachmentWithItsDepartmentSeriesAndExpiry) {
         EXPECT_EQ(Buffer("DtfNmbSubSerie"), "Documentos de Identidad");
         EXPECT_EQ(Buffer("DtfNmbDocumento"), "Cedula de Ciudadania");
         EXPECT_EQ(Buffer("DtfNmbEmpleado"), "Juan Carlos Perez Rojas");
+        // The boxes the user sees, code beside name.
+        const auto cajas = [s] {
+            return QStringList({s->DBECOD_EMPL->text(), s->DBEDtfNmbEmpleado->text(), s->DBECOD_DEPA->text(),
+                                s->DBEDtfNmbDepartamento->text(), s->DBECOD_SEDC->text(), s->DBEDtfNmbSerie->text(),
+                                s->DBECOD_SUDC->text(), s->DBEDtfNmbSubSerie->text(), s->DBECOD_DOCU->text(),
+                                s->DBEDtfNmbDocumento->text().trimmed()});  // a fixed-width column
+        };
+        EXPECT_EQ(cajas(), QStringList({"1001", "Juan Carlos Perez Rojas", "", "", "100", "Historias Laborales", "110",
+                                        "Documentos de Identidad", "1", "Cedula de Ciudadania"}));
         // Without a department "Integración" does nothing.
         s->SpdBttnIntegracion->click();
         EXPECT_TRUE(s->LineasLog().isEmpty());
@@ -79,6 +89,7 @@ TEST_F(SaddaTest, OneAttachmentWithItsDepartmentSeriesAndExpiry) {
         s->KPldCodDepa->click();
         EXPECT_EQ(Buffer("COD_DEPA"), "20");
         EXPECT_EQ(Buffer("DtfNmbDepartamento"), "Nomina");
+        EXPECT_EQ(cajas().mid(2, 2), QStringList({"20", "Nomina"}));
         s->SpdBttnIntegracion->click();
         EXPECT_FALSE(s->PageControl2->isTabVisible(s->PageControl2->indexOf(s->TbShtBasicos)));
     });
