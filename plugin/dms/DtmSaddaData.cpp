@@ -101,7 +101,8 @@ int TDtmSaddaData::OpenInfoForIntegration(int P_COD_EMPR, int P_COD_DOCU) {
     return 0;
 }
 
-bool TDtmSaddaData::GetSerieDocumental(int P_COD_EMPR, int P_COD_DOCU, int& Serie, int& SubSerie) {
+bool TDtmSaddaData::GetSerieDocumental(int P_COD_EMPR, int P_COD_DOCU, int& Serie, int& SubSerie, QString& Error) {
+    Error.clear();
     try {
         SClntDtStGnRsdsa->Close();
         SClntDtStGnRsdsa->Params.ParamByName(QStringLiteral("P_COD_EMPR")).SetAsSmallInt(P_COD_EMPR);
@@ -113,7 +114,13 @@ bool TDtmSaddaData::GetSerieDocumental(int P_COD_EMPR, int P_COD_DOCU, int& Seri
         Serie = serie->AsInteger();
         SubSerie = subserie->AsInteger();
         return true;
-    } catch (...) {
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        Error = e.Message();
+        return false;
+    } catch (const std::exception& e) {
+        Error = QString::fromUtf8(e.what());
         return false;
     }
 }

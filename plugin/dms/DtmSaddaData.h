@@ -40,8 +40,9 @@ public:
     // and subseries into the buffer (when it is being edited). Answers 0.
     int OpenInfoForIntegration(int P_COD_EMPR, int P_COD_DOCU);
     // The series and subseries of a document type of the company (the
-    // series dataset is left on it); false when the type has none.
-    bool GetSerieDocumental(int P_COD_EMPR, int P_COD_DOCU, int& Serie, int& SubSerie);
+    // series dataset is left on it); false when the type has none, or when
+    // the read failed, with the server's message in Error.
+    bool GetSerieDocumental(int P_COD_EMPR, int P_COD_DOCU, int& Serie, int& SubSerie, QString& Error);
     // The buffer has a department, a series and a subseries.
     bool FBoVerifyDataToSGD();
     // <Id>_<yyyymmdd>_<hhnnss><extension of FileName>. Within the life of the

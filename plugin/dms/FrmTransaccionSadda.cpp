@@ -96,8 +96,10 @@ bool TFrmTransaccionSadda::SendFileToIntegrationService(MTOMClientLibrary::TInfo
 
     // Each file is filed under its own document type's series.
     int serie = 0, subserie = 0;
-    if (!DtmSaddaData->GetSerieDocumental(InfoFile.CodEmpr, InfoFile.TipDocu, serie, subserie)) {
-        AgregarProblema(kSinSerie.arg(InfoFile.TipDocu) + InfoFile.AdjNomb);
+    QString error;
+    if (!DtmSaddaData->GetSerieDocumental(InfoFile.CodEmpr, InfoFile.TipDocu, serie, subserie, error)) {
+        // A failed read is no answer about the type: the server says why.
+        AgregarProblema(error.isEmpty() ? kSinSerie.arg(InfoFile.TipDocu) + InfoFile.AdjNomb : error);
         return false;
     }
     // Every value is read right after its look-up: the look-ups share one

@@ -188,6 +188,30 @@ TEST_F(SaddaTest, ARefusalIsLoggedAndLeavesTheFileUnmarked) {
     EXPECT_EQ(fila[1].toInt(), 7);
 }
 
+TEST_F(SaddaTest, AFailedReadOfTheSeriesLogsTheServersMessage) {
+    Cargar(4);
+    Guardar(1, 1, "%PDF-1.4 contrato");
+    TTreeNode* persona = Nodo(form->TreeViewFuncionario, TRecInfoPersona{1001, "Juan Carlos", "Perez Rojas"},
+                              {Clave(1, 1, "BI_EMPLE", "contrato_1001.pdf", kGuidContrato, 2)});
+    form->TreeViewFuncionario->setCurrentItem(persona->Child(0));
+    // The series are read again when the file is sent; by then the server
+    // can no longer read them.
+    AlMostrar([](TFrmTransaccionArchivos* f) {
+        DtmSaddaData->SClntDtStGnLgsad->FieldByName("COD_DEPA")->SetAsInteger(10);
+        sPeer->ExecSql("ALTER TABLE GN_RSDSA RENAME TO GN_RSDSA_FUERA");
+        f->SpdBttnIntegracion->click();
+    });
+    form->CargarenGestorDocumentalClick(form->MenuItemCarga);
+
+    EXPECT_TRUE(Envios().empty());
+    ASSERT_EQ(log.size(), 2) << log.join(" | ").toStdString();
+    EXPECT_EQ(log[0], "Procesando contrato_1001.pdf");
+    EXPECT_TRUE(log[1].startsWith("Problemas Integración con Interface =")) << log[1].toStdString();
+    EXPECT_TRUE(log[1].contains("GN_RSDSA")) << log[1].toStdString();
+    EXPECT_FALSE(log[1].contains("no tiene Serie Documental")) << log[1].toStdString();
+    EXPECT_TRUE(Detalle(1, 1).value(1).isNull());
+}
+
 TEST_F(SaddaTest, AnAnswerLostAfterTheUploadLeavesTheFileUnmarkedAndSaysItMayBeFiled) {
     // The integration service behind a proxy that closes the connection in
     // the middle of the upload's answer: the document may be filed.
