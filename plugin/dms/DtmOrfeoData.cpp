@@ -365,6 +365,14 @@ void TDtmOrfeoData::DescartarRadicados() {
     Reemplazar(FCDSClone, nullptr);
 }
 
+void TDtmOrfeoData::DescartarExpedientes() {
+    for (TClientDataSet** lista : {&FCDSExpedientes, &FCDSExpediente}) {
+        if (!*lista) continue;
+        (*lista)->Close();
+        Reemplazar(*lista, nullptr);
+    }
+}
+
 void TDtmOrfeoData::SClntDtStGnRGorfCalcFields(TDataSet* DataSet) {
     if (DataSet->IsEmpty()) return;
     TField* dependencia = DataSet->FieldByName(QStringLiteral("DEP_ORFE"));

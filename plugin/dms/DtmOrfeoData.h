@@ -82,6 +82,10 @@ public:
     bool GetInfoExpedientesFromXML(const QString& Data);   // data of one case file
     bool GetInfoFileUploadFromXML(const QString& Data);    // identifiers of a new filing
 
+    // Drops the case files and the case-file data read for a filing, so that
+    // nothing of one filing is left when another is opened.
+    void DescartarExpedientes();
+
     // Copies the classification of the GN_RGORF row of filing PDataIN[0]
     // into the GN_LGORF rows of that filing: True when the server answers 0.
     // Without such a row nothing runs and the answer is False.

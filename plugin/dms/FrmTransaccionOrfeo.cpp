@@ -39,6 +39,11 @@ const QString kProblemasAnexo = QStringLiteral("Problemas cargando anexo a Orfeo
 const QString kSinContenido = QStringLiteral("No fue posible obtener el contenido del adjunto: ");
 const QString kSinExpedientes = QStringLiteral("No Existen Expedientes asociados a Radicado..");
 
+// An answer the XML reader could not read: its text, and why beside it.
+QString RespuestaIlegible(const QString& texto, const QString& motivo) {
+    return texto + QStringLiteral(" (") + motivo + QLatin1Char(')');
+}
+
 // The log's frame lines around a request block.
 QString LineaInicio() { return QString(49, QLatin1Char('-')); }
 QString LineaFin() { return QString(50, QLatin1Char('-')) + QLatin1Char(' '); }
@@ -131,6 +136,9 @@ TFrmTransaccionOrfeo::TFrmTransaccionOrfeo(TComponent* owner) : TForm(owner) {
     Name = QStringLiteral("FrmTransaccionOrfeo");
     SetCaption(QStringLiteral("Captura Parámetros Interface Orfeo"));
     Position = poScreenCenter;
+    // A single fixed border and a title without buttons: the wizard closes
+    // only through "Cancelar" and "&Salir".
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(811, 474);
     FrmTransaccionOrfeo = this;
 
@@ -771,6 +779,8 @@ void TFrmTransaccionOrfeo::SpdBttnNextRdicadoClick() {
     if (!HayFilas(radicados)) return;
     SetTabVisible(TbStRadicados, false);
     SetTabVisible(TbShtExpedientes, true);
+    // The case files shown belong to this filing or to none.
+    DtmOrfeoData->DescartarExpedientes();
     ConMismoMensaje([&] {
         HTTPRIOControllerLibrary::THTTPrioOrfeoBrowseObject browse;
         Preparar(browse, *this);
@@ -784,7 +794,7 @@ void TFrmTransaccionOrfeo::SpdBttnNextRdicadoClick() {
 
 bool TFrmTransaccionOrfeo::GetInfoExpedienteBySerial() {
     TDataSet* expedientes = DtmOrfeoData->SDtsExpedientes->DataSet();
-    if (!HayFilas(DtmOrfeoData->SDtsRadicados->DataSet()) || !HayFilas(expedientes)) return false;
+    if (!HayFilas(DtmOrfeoData->SDtsRadicados->DataSet())) return false;
     HTTPRIOControllerLibrary::THTTPrioOrfeoBrowseObject browse;
     Preparar(browse, *this);
     browse.SKEY().Expediente = TextoDe(expedientes, QStringLiteral("Expediente"));
@@ -801,7 +811,10 @@ void TFrmTransaccionOrfeo::SpdBttnInfoExpedienteClick() {
 
 void TFrmTransaccionOrfeo::SpdBttnIntegracionClick() {
     TDataSet* info = DtmOrfeoData->SDtsInfoExpediente->DataSet();
-    if (!HayFilas(info)) {
+    TDataSet* expedientes = DtmOrfeoData->SDtsExpedientes->DataSet();
+    // Without a case file of the filing (none came, or its request was
+    // refused) nothing is filed.
+    if (!HayFilas(info) || !HayFilas(expedientes)) {
         MessageDlg(kSinExpedientes, TMsgDlgType::mtInformation, mbOK);
         return;
     }
@@ -811,16 +824,13 @@ void TFrmTransaccionOrfeo::SpdBttnIntegracionClick() {
 
     TDataSet* radicados = DtmOrfeoData->SDtsRadicados->DataSet();
     const QString radicado = TextoDe(radicados, QStringLiteral("Radicado"));
-    double numero = 0;
-    TryStrToFloat(radicado, numero);
     TDataSet* holder = DtmOrfeoData->SClntDtStGnRGorfAsunto;
     QString asunto = TextoDe(info, QStringLiteral("Asunto"));
     if (holder->State() == dsInsert && !holder->FieldByName(QStringLiteral("TIP_DOCU"))->IsNull())
         asunto = holder->FieldByName(QStringLiteral("DtfNmbTipo"))->AsString() + QLatin1Char('|') + asunto;
-    QVariantList PDataIN{radicado,
-                         TextoDe(DtmOrfeoData->SDtsExpedientes->DataSet(), QStringLiteral("Expediente")), asunto, QVariant()};
+    QVariantList PDataIN{radicado, TextoDe(expedientes, QStringLiteral("Expediente")), asunto, QVariant()};
     LogRadicado(PDataIN);
-    EnviarDocumentos(PDataIN, numero);
+    EnviarDocumentos(PDataIN);
     Log(QStringLiteral("Actualizando Log:") + radicado);
     DtmOrfeoData->UpdateDataLogWithRadicado(PDataIN);
 }
@@ -842,7 +852,7 @@ void TFrmTransaccionOrfeo::SpdBttnNextBasicosClick() {
     QVariantList PDataIN{radicado, TextoDe(nuevo, QStringLiteral("Expediente")), TextoDe(nuevo, QStringLiteral("Identificador")),
                          QVariant()};
     LogRadicado(PDataIN);
-    EnviarDocumentos(PDataIN, StrToFloat(radicado));
+    EnviarDocumentos(PDataIN);
     Log(QStringLiteral("Actualizando Log:") + PDataIN[0].toString());
     DtmOrfeoData->UpdateDataLogWithRadicado(PDataIN);
 }
@@ -932,6 +942,7 @@ bool TFrmTransaccionOrfeo::RequestSerialToUploadFile() {
     }
     // An accepted answer without a filing number files nothing.
     bool usable = false;
+    QString motivo;
     try {
         DtmOrfeoData->GetInfoFileUploadFromXML(salida->DESCRIPCION_SALIDA());
         TDataSet* nuevo = DtmOrfeoData->CDSInfoFile();
@@ -942,10 +953,12 @@ bool TFrmTransaccionOrfeo::RequestSerialToUploadFile() {
         }
     } catch (const EAbort&) {
         throw;
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
         usable = false;
+        motivo = e.Message();
     }
-    if (!usable) Log(salida->DESCRIPCION_SALIDA());
+    if (!usable)
+        Log(motivo.isEmpty() ? salida->DESCRIPCION_SALIDA() : RespuestaIlegible(salida->DESCRIPCION_SALIDA(), motivo));
     return usable;
 }
 
@@ -958,15 +971,12 @@ void TFrmTransaccionOrfeo::LogRadicado(const QVariantList& PDataIN) {
     Log(QStringLiteral("Expediente....") + PDataIN.value(1).toString());
 }
 
-void TFrmTransaccionOrfeo::EnviarDocumentos(QVariantList& PDataIN, double radicado) {
-    bool archivado = false;
+void TFrmTransaccionOrfeo::EnviarDocumentos(QVariantList& PDataIN) {
     if (FAdjuntar) {
-        archivado = LoadFileToIntegrationService(PDataIN);
-    } else {
-        for (auto& f : Files) archivado = SendFileToIntegrationService(*f, PDataIN) || archivado;
+        LoadFileToIntegrationService(PDataIN);
+        return;
     }
-    // The caller records the filing only when a document reached it.
-    if (archivado) FRADICADO = radicado;
+    for (auto& f : Files) SendFileToIntegrationService(*f, PDataIN);
 }
 
 bool TFrmTransaccionOrfeo::SendFileToIntegrationService(TInfoFile& InfoFile, QVariantList& PDataIN) {
@@ -1069,8 +1079,21 @@ bool TFrmTransaccionOrfeo::Archivar(QVariantList& PDataIN, const TEnvio& enviar,
         Log(rechazo + salida->DESCRIPCION_SALIDA());
         return false;
     }
+    // The filing holds a document from here on: the caller records it
+    // whatever follows.
+    double numero = 0;
+    if (TryStrToFloat(s.Radicado.trimmed(), numero) && numero != 0) FRADICADO = numero;
     if (registrar()) Log(kExito);
-    DtmOrfeoData->GetInfoFileUploadFromXML(salida->DESCRIPCION_SALIDA());
+    // An answer that cannot be read is logged as it came; the next
+    // document is still sent.
+    try {
+        DtmOrfeoData->GetInfoFileUploadFromXML(salida->DESCRIPCION_SALIDA());
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        Log(kAnexoAlmacenado + RespuestaIlegible(salida->DESCRIPCION_SALIDA(), e.Message()));
+        return true;
+    }
     Log(kAnexoAlmacenado + TextoDe(DtmOrfeoData->CDSInfoFile(), QStringLiteral("Identificador")));
     return true;
 }

@@ -197,8 +197,9 @@ private:
     void AbrirLista(TKPField* boton, const QStringList& sql, const QString& orden);
     void BorrarNombres(const std::vector<TDBEdit*>& nombres);
     // Sends every queued attachment (or the document from disk) into the
-    // filing of PDataIN; FRADICADO gets `radicado` once one was filed.
-    void EnviarDocumentos(QVariantList& PDataIN, double radicado);
+    // filing of PDataIN; FRADICADO gets the filing's number as soon as the
+    // service accepted one of them.
+    void EnviarDocumentos(QVariantList& PDataIN);
     void LogRadicado(const QVariantList& PDataIN);
     // Files a document into PDataIN's filing with the serial header `llenar`
     // completes; `enviar` makes the call on the filing client (with the bytes,

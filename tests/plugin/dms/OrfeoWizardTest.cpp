@@ -162,6 +162,17 @@ protected:
 TAppServerPeerProcess* OrfeoWizardTest::sPeer = nullptr;
 TSoapPeers* OrfeoWizardTest::sSoap = nullptr;
 
+TEST_F(OrfeoWizardTest, TheWindowHasATitleWithoutButtonsAndAFixedSize) {
+    const Qt::WindowFlags f = form->windowFlags();
+    EXPECT_TRUE(f & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(f & Qt::WindowTitleHint);
+    for (Qt::WindowType boton : {Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                 Qt::WindowSystemMenuHint, Qt::WindowContextHelpButtonHint})
+        EXPECT_FALSE(f & boton) << boton;
+    EXPECT_EQ(form->minimumSize(), QSize(811, 474));
+    EXPECT_EQ(form->maximumSize(), QSize(811, 474));
+}
+
 TEST_F(OrfeoWizardTest, PagesGuardsAndThePersonOfANewFiling) {
     struct Caso {
         double persona;
@@ -497,6 +508,115 @@ TEST_F(OrfeoWizardTest, ExistingFilingOfADependencyEndToEnd) {
     EXPECT_EQ(log.value(1), "Radicado....20250000102");
     EXPECT_TRUE(log.contains(kExito));
     EXPECT_EQ(log.last(), "Actualizando Log:20250000102");
+}
+
+// Filing A is opened, "Anterior" goes back, filing B is opened and one of
+// its requests is refused or brings no case file: nothing of A is left to
+// file B's documents with, and "Integración" refuses.
+TEST_F(OrfeoWizardTest, ChangingTheFilingLeavesNoCaseFileOfThePreviousOne) {
+    struct Caso {
+        const char* nombre;
+        const char* operacion;
+        int codigo;
+        const char* texto;
+        int expedientesDeB;  // case files shown for B
+        QString nombreDeB;   // name of the case-file data shown for B
+    } casos[] = {
+        {"the case files of B are refused", "GetInfoDocumentBySerie", 2, "Radicado sin expedientes", 0, ""},
+        {"the data of B's case file are refused", "GetInfoExpedienteBySerie", 2, "Expediente no disponible", 2, ""},
+        // the data are asked for an empty case file, and the service answers
+        {"B has no case file", "GetInfoDocumentBySerie", 0, "<Expedientes></Expedientes>", 0, "Expediente "},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_NO_FATAL_FAILURE(ResetServicePeers(sPeer, sSoap));
+        Guardar(2, 1, "%PDF-1.4 cedula");
+        NuevaForma();
+        r.Clear();
+        Encolar(2, 1, "cedula_1001.pdf", "D4A1B2C3-0003-4000-8000-000000000003");
+        fechas = {QDate(2025, 5, 1), QDate(2025, 5, 31)};
+        EXPECT_EQ(Mostrar([&] {
+                      form->SpdBttnUseRadicado->click();
+                      enLista = [] {
+                          ASSERT_TRUE(Captura->CdsTmp->Locate("DEPE_CODI", 100.0));
+                          Captura->BitBtnAceptar->click();
+                      };
+                      form->KPFldDepOrfeRadicado->click();
+                      form->KsFchInicio->click();
+                      form->KsFchFinal->click();
+                      form->SpdBttnBrowseRadicados->click();
+                      TDataSet* radicados = DtmOrfeoData->SDtsRadicados->DataSet();
+                      ASSERT_NE(radicados, nullptr);
+                      ASSERT_TRUE(radicados->Locate("Radicado", "20250000101"));
+                      form->SpdBttnNextRadicado->click();
+                      EXPECT_EQ(form->DBGrdExpedientes->Model()->rowCount(), 2);
+                      EXPECT_EQ(form->DBENombre->text(), "Expediente EXP-20250000101");
+
+                      form->SpdBttnInfoExpediente->click();
+                      ASSERT_TRUE(radicados->Locate("Radicado", "20250000102"));
+                      sSoap->Integration->Script(c.operacion, "code", c.codigo, c.texto);
+                      form->SpdBttnNextRadicado->click();
+                      EXPECT_TRUE(form->TabVisible(form->TbShtExpedientes));
+                      EXPECT_EQ(form->DBGrdExpedientes->Model()->rowCount(), c.expedientesDeB);
+                      EXPECT_EQ(form->DBENombre->text(), c.nombreDeB);
+                      form->SpdBttnIntegracion->click();
+                      EXPECT_TRUE(form->TabVisible(form->TbShtExpedientes));
+                      form->BitBtnCancelar->click();
+                  }),
+                  mrCancel);
+        EXPECT_EQ(r.Texts(), QStringList({"No Existen Expedientes asociados a Radicado.."}));
+        EXPECT_TRUE(RecordsOf("LoadInSGDServerWithSerial").isEmpty());
+        EXPECT_TRUE(Detalle(2, 1).value(1).isNull());
+        EXPECT_EQ(form->FRADICADO, 0);
+    }
+    // A filing without case files still asks for the data of the (empty)
+    // current case file.
+    const auto datos = RecordsOf("GetInfoExpedienteBySerie");
+    ASSERT_EQ(datos.size(), 2);
+    EXPECT_TRUE(TSoapPeer::HeaderOf(datos[1]).contains("EXPEDIENTE=")) << TSoapPeer::HeaderOf(datos[1]).join('|').toStdString();
+}
+
+// An answer that is not XML: for a filed document it is logged and the
+// run goes on (the filing is kept and its log row completed); for a new
+// filing the parser's message stands beside the text.
+TEST_F(OrfeoWizardTest, UnreadableAnswersAreLoggedWithTheParsersMessage) {
+    Guardar(1, 1, "%PDF-1.4 contrato");
+    Guardar(3, 1, "%PDF-1.4 hoja de vida");
+    Encolar(1, 1, "contrato_1001.pdf", "D4A1B2C3-0001-4000-8000-000000000001");
+    Encolar(3, 1, "hoja_vida_5001.pdf", "");
+    sSoap->Integration->Script("LoadInSGDServerWithSerial", "code", 0, "Documento radicado");
+    ASSERT_EQ(NuevoRadicado(), mrOk);
+    const double radicado = UltimoRadicado();
+    const QString n = QString::number(radicado, 'f', 0);
+    EXPECT_EQ(form->FRADICADO, radicado);
+    EXPECT_EQ(RecordsOf("LoadInSGDServerWithSerial").size(), 2);
+    EXPECT_EQ(Detalle(1, 1).value(1).toString(), "S");
+    EXPECT_EQ(Detalle(3, 1).value(1).toString(), "S");
+    QStringList log = Log();
+    int ilegibles = 0;
+    for (const QString& l : log)
+        if (l.startsWith("Anexo almacenado en Orfeo. Identificador = Documento radicado (") && l.endsWith(")") &&
+            l.size() > 64)
+            ++ilegibles;
+    EXPECT_EQ(ilegibles, 2) << log.join('\n').toStdString();
+    EXPECT_EQ(log.count(kExito), 2);
+    EXPECT_EQ(log.last(), "Actualizando Log:" + n);
+    EXPECT_EQ(sPeer->QueryValue("SELECT COUNT(*) FROM GN_LGORF WHERE RAD_DOCU = ? AND TIP_DOCU = 2 AND SER_ORFE = 10 AND "
+                                "SUB_ORFE = 1 AND DEP_ORFE = 100 AND MPI_ORFE = 1",
+                                {radicado})
+                  .toInt(),
+              2);
+
+    ASSERT_NO_FATAL_FAILURE(ResetServicePeers(sPeer, sSoap));
+    sSoap->Integration->Script("GetInfoSerialToUploadFile", "code", 0, "Radicado 123 creado");
+    NuevaForma();
+    Encolar(1, 1, "contrato_1001.pdf", "D4A1B2C3-0001-4000-8000-000000000001");
+    ASSERT_EQ(NuevoRadicado(), mrOk);
+    log = Log();
+    EXPECT_TRUE(log.last().startsWith("Radicado 123 creado (")) << log.last().toStdString();
+    EXPECT_GT(log.last().size(), QString("Radicado 123 creado ()").size());
+    EXPECT_TRUE(RecordsOf("LoadInSGDServerWithSerial").isEmpty());
+    EXPECT_EQ(form->FRADICADO, 0);
 }
 
 TEST_F(OrfeoWizardTest, QueryByExampleOffersOnlyTheTransfersCompany) {
