@@ -71,6 +71,13 @@ int ShowRealMessage(const TDialogRequest& req) {
     return (req.buttons & mbCancel) ? mrCancel : mrOk;
 }
 
+// The extension of a default-extension text: "pdf" of "pdf", ".pdf" and "*.pdf".
+QString SuffixOf(QString ext) {
+    if (ext.startsWith(QLatin1Char('*'))) ext.remove(0, 1);
+    if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
+    return ext;
+}
+
 TDialogAnswer ShowReal(const TDialogRequest& req) {
     TDialogAnswer a;
     switch (req.kind) {
@@ -83,8 +90,17 @@ TDialogAnswer ShowReal(const TDialogRequest& req) {
     case TDialogRequest::OpenFile: {
         QString dir = req.initialDir;
         if (!req.fileName.isEmpty()) dir = QDir(dir).filePath(req.fileName);
-        a.fileName = QFileDialog::getOpenFileName(QApplication::activeWindow(), req.caption, dir,
-                                                  ToQtFilter(req.filter));
+        if (req.defaultExt.isEmpty()) {
+            a.fileName = QFileDialog::getOpenFileName(QApplication::activeWindow(), req.caption, dir,
+                                                      ToQtFilter(req.filter));
+        } else {
+            QFileDialog dialog(QApplication::activeWindow(), req.caption, dir, ToQtFilter(req.filter));
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setDefaultSuffix(SuffixOf(req.defaultExt));
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+                a.fileName = dialog.selectedFiles().constFirst();
+        }
         a.result = a.fileName.isEmpty() ? mrCancel : mrOk;
         break;
     }
@@ -93,11 +109,8 @@ TDialogAnswer ShowReal(const TDialogRequest& req) {
         if (!req.fileName.isEmpty()) dir = QDir(dir).filePath(req.fileName);
         a.fileName = QFileDialog::getSaveFileName(QApplication::activeWindow(), req.caption, dir,
                                                   ToQtFilter(req.filter));
-        if (!a.fileName.isEmpty() && !req.defaultExt.isEmpty() && QFileInfo(a.fileName).suffix().isEmpty()) {
-            QString ext = req.defaultExt;
-            if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
-            a.fileName += QLatin1Char('.') + ext;
-        }
+        if (!a.fileName.isEmpty() && !req.defaultExt.isEmpty() && QFileInfo(a.fileName).suffix().isEmpty())
+            a.fileName += QLatin1Char('.') + SuffixOf(req.defaultExt);
         a.result = a.fileName.isEmpty() ? mrCancel : mrOk;
         break;
     }
@@ -261,12 +274,14 @@ bool AskFileName(TDialogRequest& req, QString& fileName) {
 }
 }  // namespace
 
-bool OpenFileDialog(QString& fileName, const QString& filter, const QString& title, const QString& initialDir) {
+bool OpenFileDialog(QString& fileName, const QString& filter, const QString& title, const QString& initialDir,
+                    const QString& defaultExt) {
     TDialogRequest req;
     req.kind = TDialogRequest::OpenFile;
     req.caption = title;
     req.filter = filter;
     req.initialDir = initialDir;
+    req.defaultExt = defaultExt;
     return AskFileName(req, fileName);
 }
 

@@ -79,8 +79,10 @@ int MessageBox(const QString& text, const QString& caption, unsigned flags = 0);
 // The platform's default error dialog (used before the error hand-off exists).
 void ShowErrorDialog(const QString& text);
 int ShowModalForm(TForm* form);
-// Returns true and the chosen path when the user accepted.
-bool OpenFileDialog(QString& fileName, const QString& filter, const QString& title = {}, const QString& initialDir = {});
+// Returns true and the chosen path when the user accepted. A name typed
+// without an extension gets `defaultExt` ("pdf", ".pdf" or "*.pdf").
+bool OpenFileDialog(QString& fileName, const QString& filter, const QString& title = {}, const QString& initialDir = {},
+                    const QString& defaultExt = {});
 bool SaveFileDialog(QString& fileName, const QString& filter, const QString& defaultExt = {}, const QString& title = {});
 // A "description|masks|..." filter as the file dialog shows it.
 QString ToQtFilter(const QString& filter);

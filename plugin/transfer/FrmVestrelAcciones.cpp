@@ -742,8 +742,10 @@ void TFrmVestrel::FillListFilesToInterface(const TRecSlReqpe& pRec) {
         }
         progreso->Finalizar();
     }
-    // The requisition counts as sent only with the filing number it got.
-    if (t->ShowModal() == mrOk && t->FRADICADO != 0)
+    // The requisition counts as sent once a document reached a filing,
+    // however the wizard was closed.
+    t->ShowModal();
+    if (t->FRADICADO != 0)
         DtmVestrel->AddRequisicionToControlTable(rec.CodEmpr, rec.CodGrse, rec.CodReqs, gStUsuario, t->FRADICADO);
 }
 
@@ -751,6 +753,10 @@ void TFrmVestrel::FillListFilesToInterface(const TRecSlReqpe& pRec) {
 
 namespace {
 const QString kPrefijoCarga = QStringLiteral("Problemas en Integración con Gestor Documental:");
+// The direct load's file dialog: no filter list, PDF by default.
+bool ElegirPdf(QString& archivo) {
+    return OpenFileDialog(archivo, QString(), QString(), QString(), QStringLiteral("*.pdf"));
+}
 }  // namespace
 
 void TFrmVestrel::SpdBttnLoadFileClick(QObject* Sender) {
@@ -790,7 +796,7 @@ void TFrmVestrel::SpdBttnLoadFileClick(QObject* Sender) {
 
 void TFrmVestrel::LoadDirectFileOnDocuWare() {
     QString archivo;
-    if (!OpenFileDialog(archivo, QString())) return;
+    if (!ElegirPdf(archivo)) return;
     const QString nombre = QFileInfo(archivo).fileName();
 
     SClientDataSet* documento = DtmVestrel->SClntDtStBiEmpdo;
@@ -821,6 +827,13 @@ void TFrmVestrel::LoadDirectFileOnDocuWare() {
     if (!documento->Active()) documento->Open();
     documento->Insert();
     if (forma->ShowModal() != mrOk) return;
+    // Without an employee the document would be stored and filed under
+    // owner 0: nothing is stored, as for an attachment without owner.
+    TField* empleado = documento->FieldByName(QStringLiteral("COD_EMPL"));
+    if (empleado->IsNull() || empleado->AsFloat() == 0) {
+        MessageDlg(kSinPropietario + nombre, TMsgDlgType::mtInformation, mbOK);
+        return;
+    }
 
     const int tipo = DtmDocuWareData->SClntDtStGnTidtl->FieldByName(QStringLiteral("RMT_TIPO"))->AsInteger();
     almacen->DATA().ARCHIVO = nombre;
@@ -865,10 +878,10 @@ void TFrmVestrel::LoadDirectFileOnDocuWare() {
 }
 
 void TFrmVestrel::LoadDirectFileOnOrfeo() {
+    QString archivo;
+    if (!ElegirPdf(archivo)) return;
     auto t = CrearTransaccion(TFormaTransaccion::Orfeo, this);
     t->OpenDataForIntegration(Application.Tag);
-    QString archivo;
-    if (!OpenFileDialog(archivo, QString())) return;
     LlenarCampos(*t, *this);
     t->FAdjuntar = true;
     t->FFileName = archivo;

@@ -717,7 +717,7 @@ TEST_F(AccionesTest, RequisitionSendRecordsTheControlRowOnlyWithAFilingNumber) {
         int resultado;
         double radicado;
         int nuevas;
-    } cases[] = {{mrOk, 0, 0}, {mrCancel, 2024001, 0}, {mrOk, 2024001, 1}};
+    } cases[] = {{mrOk, 0, 0}, {mrCancel, 2024001, 1}, {mrOk, 2024002, 1}};  // the filing number decides
     for (const Case& c : cases) {
         SCOPED_TRACE(c.radicado);
         reg = TFormaFalsa::Registro();
@@ -743,11 +743,11 @@ TEST_F(AccionesTest, RequisitionSendRecordsTheControlRowOnlyWithAFilingNumber) {
         // The tabs were rebuilt: the requisition tree holds the group again.
         EXPECT_GT(Veces("GetInterfaceInstalledOnServer"), 0);
     }
-    EXPECT_EQ(filas() - antes, 1);
+    EXPECT_EQ(filas() - antes, 2);
     if (filas() > antes) {
         const QVariantList fila = sPeer->QueryRow(
             "SELECT RAD_DOCU, RQP_USGD, ACT_USUA FROM GN_RPUSG WHERE COD_REQS = 'RQ0001' ORDER BY ROWID DESC");
-        EXPECT_EQ(fila.value(0).toDouble(), 2024001.0);
+        EXPECT_EQ(fila.value(0).toDouble(), 2024002.0);
         EXPECT_EQ(fila.value(1).toString(), "S");
     }
 
@@ -767,7 +767,8 @@ TEST_F(AccionesTest, RequisitionSendRecordsTheControlRowOnlyWithAFilingNumber) {
 }
 
 // The requisition send through the registered Orfeo wizard: the requisition
-// is recorded as filed only when one of its candidates' files reached Orfeo.
+// is recorded as filed when one of its candidates' files reached Orfeo,
+// however the wizard was closed and whatever Orfeo answered about the file.
 TEST_F(AccionesTest, RequisitionThroughTheOrfeoWizardIsRecordedOnlyWhenAFileWasFiled) {
     RegistrarFormasDMS();
     struct SinRegistro {
@@ -775,6 +776,7 @@ TEST_F(AccionesTest, RequisitionThroughTheOrfeoWizardIsRecordedOnlyWhenAFileWasF
     } sinRegistro;
     Cargar(3);
     QStringList log;
+    bool porLaBarra = false;
     r.OnRequest = [&](const TDialogRequest& q) {
         auto* w = dynamic_cast<TFrmTransaccionOrfeo*>(q.form);
         if (!w) return;
@@ -787,15 +789,20 @@ TEST_F(AccionesTest, RequisitionThroughTheOrfeoWizardIsRecordedOnlyWhenAFileWasF
             d->FieldByName(c)->SetAsInteger(v);
         w->SpdBttnNextBasicos->click();
         log = w->MemoLog->toPlainText().split('\n');
-        w->BitBtn3->click();
+        if (porLaBarra)
+            w->close();  // what the window manager's close asks for
+        else
+            w->BitBtn3->click();
     };
     auto filas = [&] { return sPeer->QueryValue("SELECT COUNT(*) FROM GN_RPUSG WHERE COD_REQS = 'RQ0001'").toInt(); };
     struct Case {
         bool conContenido;
         int nuevas;
-    } cases[] = {{false, 0}, {true, 1}};
+        bool porLaBarra;  // closed from the title bar on the Log page
+        bool ilegible;    // Orfeo's answer about each filed file is not XML
+    } cases[] = {{false, 0, false, false}, {true, 1, false, false}, {true, 1, true, false}, {true, 1, false, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.conContenido);
+        SCOPED_TRACE(testing::Message() << c.conContenido << c.porLaBarra << c.ilegible);
         Guardar(3, 1, c.conContenido ? "%PDF-1.4 hoja de vida" : "");
         Guardar(5, 1, c.conContenido ? "%PDF-1.4 entrevista" : "");
         sPeer->ExecSql("UPDATE GN_ADJUN SET UPL_INTF = NULL WHERE COD_EMPR = 1 AND RAD_CONT IN (3, 5)");
@@ -803,6 +810,8 @@ TEST_F(AccionesTest, RequisitionThroughTheOrfeoWizardIsRecordedOnlyWhenAFileWasF
         const int antes = filas();
         sSoap->Integration->Reset();
         Responder(3);
+        porLaBarra = c.porLaBarra;
+        if (c.ilegible) sSoap->Integration->Script("LoadInSGDServerWithSerial", "code", 0, "Radicado sin detalle");
         form->CargarGestorDocumentalClick(form->CargarGestorDocumental);
         EXPECT_EQ(filas() - antes, c.nuevas);
         EXPECT_EQ(log.count(kExito), c.conContenido ? 2 : 0) << log.join('\n').toStdString();

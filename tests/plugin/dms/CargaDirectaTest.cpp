@@ -71,8 +71,8 @@ protected:
             Cargar(respuesta);
         }
     }
-    // The chooser: the employee goes into the scratch row, then the type;
-    // tipo 0 cancels.
+    // The chooser: the employee goes into the scratch row (none chosen when
+    // negative), then the type; tipo 0 cancels.
     void Elegir(double empleado, int tipo) {
         r.OnRequest = [this, empleado, tipo](const TDialogRequest& q) {
             auto* f = dynamic_cast<TFrmDocumento*>(q.form);
@@ -83,7 +83,7 @@ protected:
                 f->BitBtn1->click();
                 return;
             }
-            DtmVestrel->SClntDtStBiEmpdo->FieldByName("COD_EMPL")->SetAsFloat(empleado);
+            if (empleado >= 0) DtmVestrel->SClntDtStBiEmpdo->FieldByName("COD_EMPL")->SetAsFloat(empleado);
             ASSERT_TRUE(DtmDocuWareData->SClntDtStGnTidtl->Locate("RMT_TIPO", tipo));
             f->BitBtn2->click();
         };
@@ -115,6 +115,10 @@ TEST_F(CargaDirectaTest, DocuWareStoresFilesAndMarksTheNewDocument) {
 
     EXPECT_EQ(Mensajes(), QStringList({kExito}));
     EXPECT_EQ(r.Requests().back().type, TMsgDlgType::mtConfirmation);
+    // The file dialog: no filter list, PDF by default.
+    ASSERT_EQ(r.Requests().front().kind, TDialogRequest::OpenFile);
+    EXPECT_EQ(r.Requests().front().defaultExt, "*.pdf");
+    EXPECT_EQ(r.Requests().front().filter, "");
     const QJsonObject guardado = sSoap->Store->LastRecord("LoadFileOnNativeStorageLumora");
     EXPECT_EQ(TSoapPeer::HeaderOf(guardado), QStringList({"EMPRESA=1", "TABLA=BI_EMPDO", "PROGRAMA=KVestrel",
                                                           "LLAVE=1_1001_0_0", "FILE=cedula nueva.pdf", "TIPO=2",
@@ -135,14 +139,14 @@ TEST_F(CargaDirectaTest, DocuWareStoresFilesAndMarksTheNewDocument) {
 }
 
 TEST_F(CargaDirectaTest, DocuWareRefusalsAndCancels) {
-    enum Caso { DialogoCancelado, FormaCancelada, AlmacenRechaza, DocuWareRechaza, SinRegistro, FormaFalla, SinArchivo };
+    enum Caso { DialogoCancelado, FormaCancelada, AlmacenRechaza, DocuWareRechaza, SinRegistro, FormaFalla, SinArchivo, SinEmpleado };
     const struct {
         Caso caso;
         const char* nombre;
     } casos[] = {{DialogoCancelado, "dialog cancelled"}, {FormaCancelada, "chooser cancelled"},
                  {AlmacenRechaza, "store refuses"},       {DocuWareRechaza, "DocuWare refuses"},
                  {SinRegistro, "write-back fails"},       {FormaFalla, "the chooser raises"},
-                 {SinArchivo, "file cannot be read"}};
+                 {SinArchivo, "file cannot be read"},     {SinEmpleado, "no employee chosen"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         sSoap->Store->Reset();
@@ -151,7 +155,7 @@ TEST_F(CargaDirectaTest, DocuWareRefusalsAndCancels) {
         elecciones = 0;
         const int empdo = FilasBiEmpdo();
         r.Push(c.caso == DialogoCancelado ? mrCancel : mrOk, c.caso == SinArchivo ? carpeta.path() + "/no_existe.pdf" : pdf);
-        Elegir(1002, c.caso == FormaCancelada ? 0 : 1);
+        Elegir(c.caso == SinEmpleado ? -1 : 1002, c.caso == FormaCancelada ? 0 : 1);
         if (c.caso == FormaFalla)
             r.OnRequest = [](const TDialogRequest& q) {
                 if (dynamic_cast<TFrmDocumento*>(q.form)) throw Exception("Falla de la forma");
@@ -182,6 +186,14 @@ TEST_F(CargaDirectaTest, DocuWareRefusalsAndCancels) {
         case FormaFalla:
             EXPECT_EQ(guardados, 0);
             EXPECT_EQ(Mensajes(), QStringList({kPrefijo + "Falla de la forma"}));
+            break;
+        case SinEmpleado:  // refused as a send without owner: nothing stored, nothing filed
+            EXPECT_EQ(elecciones, 1);
+            EXPECT_EQ(guardados, 0);
+            EXPECT_EQ(enviados, 0);
+            EXPECT_EQ(Mensajes(), QStringList({"No fue posible identificar la persona propietaria del adjunto. No se envía al "
+                                               "Gestor Documental: cedula nueva.pdf"}));
+            EXPECT_EQ(r.Requests().back().type, TMsgDlgType::mtInformation);
             break;
         case AlmacenRechaza:
             EXPECT_EQ(enviados, 0);
@@ -216,16 +228,23 @@ TEST_F(CargaDirectaTest, DocuWareRefusalsAndCancels) {
 
 TEST_F(CargaDirectaTest, OrfeoHandsTheFileToTheFilingForm) {
     TFormaCarga::Registro reg;
-    FabricaTransacciones() = [&reg](TFormaTransaccion tipo, TFrmVestrel*) -> std::unique_ptr<ITransaccionDMS> {
+    int creadas = 0;
+    FabricaTransacciones() = [&reg, &creadas](TFormaTransaccion tipo, TFrmVestrel*) -> std::unique_ptr<ITransaccionDMS> {
         EXPECT_EQ(tipo, TFormaTransaccion::Orfeo);
+        ++creadas;
         return std::make_unique<TFormaCarga>(reg);
     };
     Iniciar(3);
     r.Push(mrCancel);
     form->SpdBttnLoadFileClick(form->SpdBttnLoadFile);
-    EXPECT_EQ(reg.abiertas, 0) << "a cancelled dialog shows nothing";
+    EXPECT_EQ(creadas, 0) << "a cancelled dialog makes no form";
+    EXPECT_EQ(reg.abiertas, 0);
+    ASSERT_EQ(r.Requests().size(), 1u);
+    EXPECT_EQ(r.Requests()[0].kind, TDialogRequest::OpenFile);
+    EXPECT_EQ(r.Requests()[0].defaultExt, "*.pdf");
     r.Push(mrOk, pdf);
     form->SpdBttnLoadFileClick(form->SpdBttnLoadFile);
+    EXPECT_EQ(creadas, 1);
     EXPECT_EQ(reg.abiertas, 1);
     EXPECT_EQ(reg.empresaAbierta, 1);
     EXPECT_TRUE(reg.adjuntar);
@@ -279,16 +298,21 @@ TEST_F(CargaDirectaTest, SystemsWithoutADirectLoad) {
     const struct {
         int respuesta;
         QStringList mensajes;
-    } casos[] = {{0, {}}, {1, {}}, {4, {noImplementada}}, {5, {noImplementada}}, {-1, {noImplementada}},
-                 {3, {noImplementada}}};   // Orfeo without its form
+        bool dialogo;
+    } casos[] = {{0, {}, false}, {1, {}, false}, {4, {noImplementada}, false}, {5, {noImplementada}, false},
+                 {-1, {noImplementada}, false},
+                 {3, {noImplementada}, true}};   // Orfeo without its form: found out once a file was chosen
     for (const auto& c : casos) {
         SCOPED_TRACE(c.respuesta);
         sSoap->Integration->Reset();
         FabricaTransacciones() = [](TFormaTransaccion, TFrmVestrel*) { return std::unique_ptr<ITransaccionDMS>(); };
         Iniciar(c.respuesta);
+        if (c.dialogo) r.Push(mrOk, pdf);
         form->SpdBttnLoadFileClick(form->SpdBttnLoadFile);
         EXPECT_EQ(Mensajes(), c.mensajes);
-        for (const auto& q : r.Requests()) EXPECT_NE(q.kind, TDialogRequest::OpenFile);
+        int dialogos = 0;
+        for (const auto& q : r.Requests()) dialogos += q.kind == TDialogRequest::OpenFile;
+        EXPECT_EQ(dialogos, c.dialogo ? 1 : 0);
         EXPECT_EQ(form->FHTTPRIODBStoreNativeObject, nullptr);
         form.reset();
         delete DtmVestrel;
