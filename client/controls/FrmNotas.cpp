@@ -18,11 +18,16 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QAbstractItemView>
 #include <QStatusBar>
+#include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <bit>
 
 TFrmNotas* FrmNotas = nullptr;
 
@@ -96,6 +101,12 @@ TField* Campo(TDataSet* ds, const char* name) { return ds->FieldByName(QString::
 
 bool Editando(TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; }
 
+// The navigator has no size of its own in a layout: 24 pixels a button.
+void Botones(TKNavegador* nav, TNavButtonSet botones) {
+    nav->SetVisibleButtons(botones);
+    nav->setFixedSize(24 * std::popcount(unsigned(botones)), 24);
+}
+
 // The tabs of the page control, painted in the kit's light blue with the
 // caption 6 pixels in and 4 down.
 class TTabsNotas : public QTabBar {
@@ -116,6 +127,18 @@ protected:
 class TPaginasNotas : public QTabWidget {
 public:
     explicit TPaginasNotas(QWidget* parent) : QTabWidget(parent) { setTabBar(new TTabsNotas(this)); }
+};
+
+// The priority items of the list, drawn by the form.
+class TItemsPrioridad : public QStyledItemDelegate {
+public:
+    explicit TItemsPrioridad(TFrmNotas* forma) : QStyledItemDelegate(forma), FForma(forma) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        FForma->DBCCBPrioDrawItem(p, option.rect, index.row());
+    }
+
+private:
+    TFrmNotas* FForma;
 };
 
 // The priority images: one coloured mark per item (high, medium, low).
@@ -210,8 +233,7 @@ TFrmNotas::TFrmNotas(TComponent* owner) : TForm(owner) {
     SpeedButton1->setToolTip(QStringLiteral("Imprimir"));
     DBNvgNotas = new TKNavegador(this, this);
     DBNvgNotas->Name = QStringLiteral("DBNvgNotas");
-    DBNvgNotas->SetVisibleButtons(NavButtons(
-        {nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel}));
+    Botones(DBNvgNotas, NavButtons({nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel}));
     DBNvgNotas->ConfirmDelete = false;
     DBNvgNotas->SetDataSource(DtsGnNotas);
     cabecera->addWidget(LblTitulo);
@@ -304,7 +326,9 @@ TFrmNotas::TFrmNotas(TComponent* owner) : TForm(owner) {
     DBCCBPrio->Name = QStringLiteral("DBCCBPrio");
     DBCCBPrio->SetItems({QStringLiteral("Alta"), QStringLiteral("Media"), QStringLiteral("Baja")});
     DBCCBPrio->SetCodigos({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
-    for (int i = 0; i < 3; ++i) DBCCBPrio->setItemIcon(i, QIcon(ImagenPrioridad(i)));
+    for (int i = 0; i < 3; ++i) ImgLstPrio << ImagenPrioridad(i);
+    DBCCBPrio->view()->setItemDelegate(new TItemsPrioridad(this));
+    DBCCBPrio->installEventFilter(this);
     DBCCBPrio->SetDataSource(DtsGnNotas);
     DBCCBPrio->SetDataField(QStringLiteral("PRI_ALER"));
     alerta->addWidget(DBCCBPrio, 2, 1, 1, 3);
@@ -325,22 +349,18 @@ TFrmNotas::TFrmNotas(TComponent* owner) : TForm(owner) {
     DBGrid2->Name = QStringLiteral("DBGrid2");
     DBGrid2->Columns() = {TColumn{QStringLiteral("DES_FILE"), {}, 220, true, QColor(), false},
                           TColumn{QStringLiteral("RUT_FILE"), {}, 320, true, QColor(), false}};
+    DBGrid2->Columns().back().ButtonStyle = cbsEllipsis;
     DBGrid2->SetDataSource(DtsGnNfile);
     DBGrid2->ColumnsChanged();
     archivos->addWidget(DBGrid2, 1);
     auto* filaArchivos = new QHBoxLayout;
     KNavegador2 = new TKNavegador(this, paginaArchivos);
     KNavegador2->Name = QStringLiteral("KNavegador2");
-    KNavegador2->SetVisibleButtons(NavButtons({nbInsert, nbDelete, nbEdit, nbPost, nbCancel}));
+    Botones(KNavegador2, NavButtons({nbInsert, nbDelete, nbEdit, nbPost, nbCancel}));
     KNavegador2->SetDataSource(DtsGnNfile);
-    BtnRutFile = new QToolButton(paginaArchivos);
-    BtnRutFile->setObjectName(QStringLiteral("BtnRutFile"));
-    BtnRutFile->setText(QStringLiteral("..."));
-    BtnRutFile->setToolTip(QStringLiteral("Archivo a Adicionar"));
     BtnAbrir = new QPushButton(QStringLiteral("&Abrir"), paginaArchivos);
     BtnAbrir->setObjectName(QStringLiteral("BtnAbrir"));
     filaArchivos->addWidget(KNavegador2);
-    filaArchivos->addWidget(BtnRutFile);
     filaArchivos->addStretch(1);
     filaArchivos->addWidget(BtnAbrir);
     archivos->addLayout(filaArchivos);
@@ -359,7 +379,7 @@ TFrmNotas::TFrmNotas(TComponent* owner) : TForm(owner) {
     connect(SpdBttnGrilla, &QToolButton::clicked, this, Guarded([this] { SpdBttnGrillaClick(); }));
     connect(SpeedButton1, &QToolButton::clicked, this, Guarded([this] { SpeedButton1Click(); }));
     connect(DBChckBxAlerta, &QCheckBox::clicked, this, Guarded([this] { DBChckBxAlertaClick(); }));
-    connect(BtnRutFile, &QToolButton::clicked, this, Guarded([this] { DBGrid2EditButtonClick(); }));
+    DBGrid2->OnEditButtonClick = [this] { DBGrid2EditButtonClick(); };
     connect(BtnAbrir, &QPushButton::clicked, this, Guarded([this] { AbrirArchivo(); }));
     connect(DBGrid2, &QAbstractItemView::doubleClicked, this, Guarded([this] { AbrirArchivo(); }));
 
@@ -465,7 +485,7 @@ void TFrmNotas::PGenerarNotaUnica(TComponent* pOwner, SDCOMConnection* pDCServid
     MostrarEstado(pCodigoUsuario);
     AsignarAlcance(pDCServidor, pCodigoUsuario, pNombreForma, pNombreCampo, pTemaCampo, QString());
     FTituloForma = pTituloForma;
-    DBNvgNotas->SetVisibleButtons(NavButtons({nbDelete, nbEdit, nbPost, nbCancel}));
+    Botones(DBNvgNotas, NavButtons({nbDelete, nbEdit, nbPost, nbCancel}));
     ConsultarNotaUnica(FUsuario, FNombreForma, pRmtNota);
     MostrarNotas(FNombreForma, pTituloCampo);
 }
@@ -917,3 +937,29 @@ void TFrmNotas::HabilitarAlerta(bool activa) {
 }
 
 void TFrmNotas::DBChckBxAlertaClick() { HabilitarAlerta(DBChckBxAlerta->isChecked()); }
+
+void TFrmNotas::DBCCBPrioDrawItem(QPainter* p, const QRect& rect, int index) {
+    const QPalette& colores = DBCCBPrio->palette();
+    p->fillRect(rect, colores.color(QPalette::Base));
+    if (index < 0 || index >= DBCCBPrio->count()) return;
+    if (index < ImgLstPrio.size()) p->drawPixmap(rect.topLeft(), ImgLstPrio[index]);
+    p->setPen(colores.color(DBCCBPrio->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    p->drawText(rect.adjusted(22, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                DBCCBPrio->itemText(index));
+}
+
+bool TFrmNotas::eventFilter(QObject* watched, QEvent* e) {
+    // The closed priority combo shows its item as the list draws it.
+    if (watched != DBCCBPrio || e->type() != QEvent::Paint || DBCCBPrio->isEditable())
+        return TForm::eventFilter(watched, e);
+    QStylePainter p(DBCCBPrio);
+    QStyleOptionComboBox opcion;
+    opcion.initFrom(DBCCBPrio);
+    opcion.frame = DBCCBPrio->hasFrame();
+    opcion.editable = false;
+    p.drawComplexControl(QStyle::CC_ComboBox, opcion);
+    const QRect campo =
+        DBCCBPrio->style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, DBCCBPrio);
+    Application.Run([&] { DBCCBPrioDrawItem(&p, campo, DBCCBPrio->currentIndex()); });
+    return true;
+}

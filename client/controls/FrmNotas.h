@@ -7,6 +7,7 @@
 #include "core/Forms.h"
 
 #include <QList>
+#include <QPixmap>
 #include <functional>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@
 
 class IAppServer;
 class QLabel;
+class QPainter;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -98,9 +100,9 @@ public:
     TDBCheckBox* DBChckBxMostrar = nullptr;
     TDBCheckBox* DBChckBxCorreo = nullptr;
     TDBCmbCodigoBox* DBCCBPrio = nullptr;
+    QList<QPixmap> ImgLstPrio;   // the priority images, one per item
     TDBMemo* DBMLIT_NOTA = nullptr;
     TDBGrid* DBGrid2 = nullptr;
-    QToolButton* BtnRutFile = nullptr;   // the ellipsis of the RUT_FILE cell
     TKNavegador* KNavegador2 = nullptr;
     QPushButton* BtnAbrir = nullptr;
     QLabel* StatusPanel[3] = {};
@@ -131,6 +133,9 @@ public:
     void SpeedButton1Click();
     void DBChckBxAlertaClick();
     void DBGrid2EditButtonClick();
+    // One priority item: the rectangle in the combo's colour, the item's image
+    // at its top-left corner, the text 22 pixels in from the left edge.
+    void DBCCBPrioDrawItem(QPainter* p, const QRect& rect, int index);
     void AbrirArchivo();
 
     bool Modificado() const { return gBoModificado; }
@@ -138,6 +143,7 @@ public:
 
 protected:
     void FormClose(TCloseAction& action) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:

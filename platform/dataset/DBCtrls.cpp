@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QStyledItemDelegate>
+#include <QMouseEvent>
+#include <QStyleOptionButton>
 
 namespace {
 
@@ -408,16 +410,56 @@ protected:
 
 class TGridDelegate : public QStyledItemDelegate {
 public:
-    explicit TGridDelegate(TDBGrid* g) : QStyledItemDelegate(g), FGrid(g) {}
+    explicit TGridDelegate(TDBGrid* g) : QStyledItemDelegate(g), FGrid(g) { g->viewport()->installEventFilter(this); }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         Application.Run([&] { FGrid->DrawColumnCell(p, option, index); });
+        PaintEditButton(p, index);
     }
     void PaintDefault(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
         QStyledItemDelegate::paint(p, option, index);
     }
 
+protected:
+    // The cell button: a press and a release on it run OnEditButtonClick;
+    // they (and a double click on it) never reach the cell.
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // The delegate also filters the cell editors' events.
+        if (watched != FGrid->viewport()) return QStyledItemDelegate::eventFilter(watched, e);
+        const QEvent::Type t = e->type();
+        if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseButtonDblClick)
+            return false;
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() != Qt::LeftButton) return false;
+        const QPoint pos = me->position().toPoint();
+        const QModelIndex at = FGrid->indexAt(pos);
+        const bool onButton = FGrid->EditButtonRect(at).contains(pos);
+        if (t == QEvent::MouseButtonPress) {
+            FPressed = onButton ? QPersistentModelIndex(at) : QPersistentModelIndex();
+            if (onButton) FGrid->viewport()->update(FGrid->EditButtonRect(at));
+            return onButton;
+        }
+        if (t == QEvent::MouseButtonDblClick) return onButton;
+        const bool pressed = FPressed.isValid() && onButton && QModelIndex(FPressed) == at;
+        FPressed = QPersistentModelIndex();
+        if (pressed && FGrid->OnEditButtonClick) Application.Run([&] { FGrid->OnEditButtonClick(); });
+        return pressed;
+    }
+
 private:
+    void PaintEditButton(QPainter* p, const QModelIndex& index) const {
+        const QRect r = FGrid->EditButtonRect(index);
+        if (r.isEmpty()) return;
+        QStyleOptionButton b;
+        b.initFrom(FGrid->viewport());
+        b.rect = r;
+        b.text = QStringLiteral("...");
+        b.state |= QStyle::State_Raised;
+        if (FPressed.isValid() && QModelIndex(FPressed) == index) b.state |= QStyle::State_Sunken;
+        FGrid->style()->drawControl(QStyle::CE_PushButton, &b, p, FGrid->viewport());
+    }
+
     TDBGrid* FGrid;
+    QPersistentModelIndex FPressed;
 };
 
 TDataSetModel::TDataSetModel(TDBGrid* grid) : FGrid(grid) {}
@@ -605,6 +647,15 @@ void TDBGrid::DrawColumnCell(QPainter* p, const QStyleOptionViewItem& option, co
 
 void TDBGrid::DefaultDrawColumnCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) {
     FDelegate->PaintDefault(p, option, index);
+}
+
+QRect TDBGrid::EditButtonRect(const QModelIndex& index) const {
+    if (ReadOnly || !index.isValid() || index != currentIndex() ||
+        VisibleColumn(index.column()).ButtonStyle != cbsEllipsis)
+        return {};
+    const QRect cell = visualRect(index);
+    const int w = std::min(cell.height(), style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+    return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
 }
 
 void TDBGrid::SyncCurrentRow() {

@@ -176,6 +176,10 @@ private:
 // ---------------------------------------------------------------------------
 // The grid
 
+// A column's cell button: cbsEllipsis shows "..." at the right of the
+// current cell; pressing it runs the grid's OnEditButtonClick.
+enum TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
+
 struct TColumn {
     QString FieldName;
     QString Title;       // empty: the field's display label
@@ -184,6 +188,7 @@ struct TColumn {
     QColor Color;        // invalid: the grid's colour
     bool ReadOnly = false;
     Qt::Alignment TitleAlignment = {};  // empty: the header's default
+    TColumnButtonStyle ButtonStyle = cbsAuto;
 };
 
 class TDBGrid;
@@ -237,6 +242,10 @@ public:
     virtual void DrawColumnCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index);
     void DefaultDrawColumnCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index);
     bool IsCurrentRow(int row) const;
+    // The ellipsis button of the current cell of a cbsEllipsis column was pressed.
+    std::function<void()> OnEditButtonClick;
+    // Where the cell's button is, in viewport coordinates; empty when the cell shows none.
+    QRect EditButtonRect(const QModelIndex& index) const;
 
 private:
     friend class TDataSetModel;

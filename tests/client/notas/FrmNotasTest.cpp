@@ -8,8 +8,11 @@
 #include "controls/Kdbcmcod.h"
 #include "data/SClientDataSet.h"
 
+#include <QAbstractItemView>
+#include <QPainter>
 #include <QTabWidget>
 #include "controls/KsFecha.h"
+#include "tests/support/WindowInput.h"
 
 namespace {
 
@@ -430,6 +433,96 @@ TEST_F(FrmNotasTest, GridButtonShowsExactlyOneOfGridAndPages) {
         EXPECT_FALSE(forma->DBGrid1->isVisible());
         EXPECT_TRUE(forma->PgeCtrlNotas->isVisible());
     });
+}
+
+TEST_F(FrmNotasTest, PriorityItemsShowTheirImageAtTheTopLeftAndTheTextTwentyTwoPixelsIn) {
+    TDBCmbCodigoBox* prio = forma->DBCCBPrio;
+    const QColor fondo = prio->palette().color(QPalette::Base);
+    const QRect celda(0, 0, 140, 18);
+    for (int item = 0; item < 3; ++item) {
+        SCOPED_TRACE(item);
+        QImage img(celda.size(), QImage::Format_ARGB32);
+        img.fill(Qt::magenta);
+        {
+            QPainter p(&img);
+            QStyleOptionViewItem opcion;
+            opcion.rect = celda;
+            opcion.palette = prio->palette();
+            prio->view()->itemDelegate()->paint(&p, opcion, prio->model()->index(item, 0));
+        }
+        // The image exactly at the top-left corner, over the combo's colour.
+        QImage esperada(16, 16, QImage::Format_ARGB32);
+        esperada.fill(fondo);
+        QPainter(&esperada).drawPixmap(0, 0, forma->ImgLstPrio[item]);
+        EXPECT_EQ(img.copy(0, 0, 16, 16), esperada);
+        // The rest is the combo's colour but for the text, which starts 22 pixels in.
+        int primera = celda.width();
+        for (int y = 0; y < celda.height(); ++y)
+            for (int x = 0; x < celda.width(); ++x) {
+                if (x < 16 && y < 16) continue;
+                if (img.pixelColor(x, y) != fondo) primera = std::min(primera, x);
+            }
+        EXPECT_GE(primera, 22);
+        EXPECT_LE(primera, 25);
+    }
+    // The closed combo shows its item the same way: the image of "Baja", none of "Alta".
+    prio->setCurrentIndex(2);
+    const QImage cerrada = prio->grab().toImage();
+    auto tiene = [&](const QColor& c) {
+        for (int y = 0; y < cerrada.height(); ++y)
+            for (int x = 0; x < cerrada.width(); ++x)
+                if (cerrada.pixelColor(x, y) == c) return true;
+        return false;
+    };
+    EXPECT_TRUE(tiene(forma->ImgLstPrio[2].toImage().pixelColor(8, 8)));
+    EXPECT_FALSE(tiene(forma->ImgLstPrio[0].toImage().pixelColor(8, 8)));
+}
+
+TEST_F(FrmNotasTest, TheEllipsisInTheRutFileCellChoosesTheFileAndTheNavigatorsCanBePressed) {
+    Nota("FrmPrueba", 1, "ADMIN", "U", "", "", "Con archivos");
+    sPeer->ExecSql("INSERT INTO GN_NFILE (FOR_NOTA, RMT_NOTA, RUT_FILE, DES_FILE) VALUES "
+                   "('FrmPrueba', 1, '/tmp/viejo.pdf', 'Contrato')");
+    Mostrar("ADMIN", [&] {
+        forma->show();
+        forma->PgeCtrlNotas->setCurrentIndex(2);
+        TDBGrid* g = forma->DBGrid2;
+        SClientDataSet* f = forma->QryGnNfile;
+        ASSERT_EQ(f->RecordCount(), 1);
+        // The description cell has no button; a click at its right edge chooses nothing.
+        g->setCurrentIndex(g->Model()->index(0, 0));
+        EXPECT_TRUE(g->EditButtonRect(g->currentIndex()).isEmpty());
+        const QRect descripcion = g->visualRect(g->currentIndex());
+        WindowInput::Clic(g->viewport(), QPoint(descripcion.right() - 3, descripcion.center().y()));
+        // The path cell: its button, pressed and released, opens the dialog at the current path.
+        g->setCurrentIndex(g->Model()->index(0, 1));
+        const QRect boton = g->EditButtonRect(g->currentIndex());
+        ASSERT_FALSE(boton.isEmpty());
+        EXPECT_TRUE(g->visualRect(g->currentIndex()).contains(boton));
+        r.Push(mrOk, "  /tmp/nuevo.pdf ");
+        WindowInput::Clic(g->viewport(), boton.center());
+        EXPECT_EQ(f->State(), dsEdit);
+        EXPECT_EQ(f->FieldByName("RUT_FILE")->AsString(), "/tmp/nuevo.pdf");
+        f->Post();
+        // The navigators take room in the window: their buttons can be pressed.
+        WindowInput::Clic(forma->KNavegador2->Buttons(nbInsert));
+        EXPECT_EQ(f->State(), dsInsert);
+        WindowInput::Clic(forma->KNavegador2->Buttons(nbCancel));
+        EXPECT_EQ(f->State(), dsBrowse);
+        forma->PgeCtrlNotas->setCurrentIndex(0);
+        WindowInput::Clic(forma->DBNvgNotas->Buttons(nbEdit));
+        EXPECT_EQ(forma->QryGnNotas->State(), dsEdit);
+        forma->QryGnNotas->Cancel();
+        forma->hide();
+    });
+    int dialogos = 0;
+    for (const TDialogRequest& q : r.Requests())
+        if (q.kind == TDialogRequest::OpenFile) {
+            ++dialogos;
+            EXPECT_EQ(q.caption, "Archivo a Adicionar");
+            EXPECT_EQ(q.fileName, "/tmp/viejo.pdf");
+        }
+    EXPECT_EQ(dialogos, 1);
+    EXPECT_EQ(sPeer->QueryValue("SELECT RUT_FILE FROM GN_NFILE").toString(), "/tmp/nuevo.pdf");
 }
 
 }  // namespace
