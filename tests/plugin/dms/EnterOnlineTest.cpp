@@ -9,6 +9,7 @@
 #include "data/SClientDataSet.h"
 #include "dataset/DBCtrls.h"
 
+#include <QAbstractItemModel>
 #include <QPushButton>
 
 namespace {
@@ -141,9 +142,21 @@ TEST_F(EnterOnlineTest, AllFilesOfAnEventNode) {
          {Clave(1, 1, "BI_EMPLE", "contrato_1001.pdf", kGuidContrato, 2), Clave(2, 1, "BI_EMPDO", "cedula_1001.pdf", kGuidCedula, 1),
           Clave(3, 1, "RL_EMPLE", "hoja_vida_5001.pdf", "", 2, 5001)});
     QStringList filas;
-    AlMostrar([&filas](TFrmTransaccionArchivos* f) {
-        ASSERT_NE(dynamic_cast<TFrmTransactionBlockEnterOnline*>(f), nullptr);
+    QStringList celdas;
+    AlMostrar([&filas, &celdas](TFrmTransaccionArchivos* f) {
+        auto* b = dynamic_cast<TFrmTransactionBlockEnterOnline*>(f);
+        ASSERT_NE(b, nullptr);
         EXPECT_EQ(Buffer("DtfNmbEvento"), "Ingreso de Personal");
+        // The event's boxes and the list's grid, as the user sees them.
+        EXPECT_EQ(QStringList({b->DBEIDE_EVEN->text(), b->DBEDtfNmbEvento->text(), b->DBEDtfCodigoEvento->text(),
+                               b->DBEDtfNegocio->text()}),
+                  QStringList({"1", "Ingreso de Personal", "ING", "Talento Humano"}));
+        QAbstractItemModel* m = b->DBGrid1->Model();
+        for (int i = 0; i < m->rowCount(); ++i) {
+            QStringList fila;
+            for (int j = 0; j < m->columnCount(); ++j) fila << m->index(i, j).data().toString();
+            celdas << fila.join('|');
+        }
         SClientDataSet* l = DtmEnterOnlineData->ClntDtStGnLgent;
         for (l->First(); !l->Eof(); l->Next())
             filas << l->FieldByName("COD_EMPL")->AsString() + "|" + l->FieldByName("NMB_EMPL")->AsString() + "|" +
@@ -154,6 +167,7 @@ TEST_F(EnterOnlineTest, AllFilesOfAnEventNode) {
 
     EXPECT_EQ(filas, QStringList({"1001|Juan Carlos Perez Rojas|contrato_1001.pdf", "1001|Juan Carlos Perez Rojas|cedula_1001.pdf",
                                   "5001||hoja_vida_5001.pdf"}));
+    EXPECT_EQ(celdas, filas);
     const auto envios = Envios();
     ASSERT_EQ(envios.size(), 2u);
     const QStringList a = TSoapPeer::HeaderOf(envios[0]), b = TSoapPeer::HeaderOf(envios[1]);
