@@ -76,6 +76,7 @@ public:
 
     TDataSource* DataSource() const;
     void SetDataSource(TDataSource* ds);
+    TDataSource* PublishedDataSource() const override { return DataSource(); }
 
     TNavButton* Buttons(TNavigateBtn b) const { return FButtons[size_t(b)]; }
     TNavButton* Buttons(int i) const { return FButtons.at(size_t(i)); }

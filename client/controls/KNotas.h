@@ -31,6 +31,7 @@ public:
 
     TDataSet* DataSet() const { return FDataSet; }
     void SetDataSet(TDataSet* ds);
+    TDataSet* PublishedDataSet() const override { return FDataSet; }
     QString TituloForma;
     QString Forma;
     QString Campo;

@@ -38,6 +38,7 @@ public:
     void SetTitulos(const QStringList& l) { Titulos = l; }
     QString Titulo = QStringLiteral(" Lista de Valores ");
     TDataSet* DataSet = nullptr;
+    TDataSet* PublishedDataSet() const override { return DataSet; }
     TDCOMConnection* Servidor = nullptr;
     QString DataBaseName;
     QString AliasField;

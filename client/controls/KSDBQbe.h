@@ -40,6 +40,7 @@ public:
     void SetFormatoFecha(const QString& f) { FFormatoFecha = f; }
     TDataSet* Dataset() const;
     void SetDataset(TDataSet* ds);
+    TDataSet* PublishedDataSet() const override { return Dataset(); }
     bool Refrescar = false;
     bool Restingir = false;
     bool PregTodo = false;

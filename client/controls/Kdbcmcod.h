@@ -28,6 +28,11 @@ public:
     void SetDataSource(TDataSource* ds);
     QString DataField() const;
     void SetDataField(const QString& name);
+    TDataSource* PublishedDataSource() const override { return DataSource(); }
+    bool PublishedDataField(QString& field) const override {
+        field = DataField();
+        return true;
+    }
     bool ReadOnly() const;
     void SetReadOnly(bool v);
     TField* Field() const;

@@ -22,6 +22,7 @@ public:
     void SetDatField(const QString& name) { FDataLink->SetFieldName(name); }
     TDataSource* DataSource() const { return FDataLink->DataSource(); }
     void SetDataSource(TDataSource* ds) { FDataLink->SetDataSource(ds); }
+    TDataSource* PublishedDataSource() const override { return DataSource(); }
     TFieldDataLink& DataLink() { return *FDataLink; }
 
     // The form's click handler, run at the end of the pick.

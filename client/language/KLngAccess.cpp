@@ -1,10 +1,6 @@
 #include "language/KLngAccess.h"
 #include "core/Forms.h"
-#include "controls/KNavegador.h"
-#include "controls/KSDBQbe.h"
-#include "controls/Kdbcmcod.h"
 #include "dataset/DB.h"
-#include "dataset/DBCtrls.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -14,15 +10,15 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMetaProperty>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTabWidget>
 
 namespace LngAccess {
 namespace {
 
-QObject* Obj(TComponent* c) { return dynamic_cast<QObject*>(c); }
-
 // The published property `name` of c, or an invalid one.
-QMetaProperty Prop(TComponent* c, const char* name) {
-    QObject* o = Obj(c);
+QMetaProperty Prop(QObject* o, const char* name) {
     if (!o) return {};
     const int i = o->metaObject()->indexOfProperty(name);
     return i >= 0 ? o->metaObject()->property(i) : QMetaProperty();
@@ -32,7 +28,7 @@ bool IsStringListProp(const QMetaProperty& p) {
     return p.isValid() && p.metaType() == QMetaType::fromType<QStringList>();
 }
 
-QMetaProperty ListProp(TComponent* c) {
+QMetaProperty ListProp(QObject* c) {
     QMetaProperty p = Prop(c, "Items");
     if (IsStringListProp(p)) return p;
     p = Prop(c, "Titulos");
@@ -40,72 +36,119 @@ QMetaProperty ListProp(TComponent* c) {
     return {};
 }
 
-}  // namespace
-
-bool HasCaption(TComponent* c) {
-    if (Prop(c, "Caption").isValid()) return true;
-    QObject* o = Obj(c);
-    return qobject_cast<QLabel*>(o) || qobject_cast<QAbstractButton*>(o) || qobject_cast<QGroupBox*>(o) ||
-           qobject_cast<QAction*>(o) || qobject_cast<QMenu*>(o) || dynamic_cast<TForm*>(c);
+// The tab widget that shows `page` as one of its pages, and the page's index.
+QTabWidget* TabDe(QObject* page, int& index) {
+    auto* w = qobject_cast<QWidget*>(page);
+    auto* stack = w ? qobject_cast<QStackedWidget*>(w->parentWidget()) : nullptr;
+    auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+    index = tabs ? tabs->indexOf(w) : -1;
+    return index >= 0 ? tabs : nullptr;
 }
 
-QString Caption(TComponent* c) {
-    if (QMetaProperty p = Prop(c, "Caption"); p.isValid()) return p.read(Obj(c)).toString();
-    QObject* o = Obj(c);
+// The action a menu bar or a parent menu shows for a menu: its text is the
+// menu's title, which the menu itself carries.
+bool EsAccionDeMenu(QObject* o) {
+    auto* a = qobject_cast<QAction*>(o);
+    auto* m = a ? qobject_cast<QMenu*>(a->parent()) : nullptr;
+    return m && m->menuAction() == a;
+}
+
+void AgregarObjetos(QObject* padre, TComponent* owner, std::vector<TObjetivo>& out, QSet<QObject*>& vistos) {
+    for (QObject* h : padre->children()) {
+        if (auto* c = dynamic_cast<TComponent*>(h)) {
+            // Another owner's component, or a form of its own, keeps what lies under it.
+            if (c->Owner() != owner || dynamic_cast<TForm*>(h)) continue;
+            // One of the owner's components, already listed.
+        } else if (!EsAccionDeMenu(h) && !vistos.contains(h)) {
+            vistos.insert(h);
+            out.push_back({nullptr, h});
+        }
+        AgregarObjetos(h, owner, out, vistos);
+    }
+}
+
+}  // namespace
+
+std::vector<TObjetivo> Objetivos(TComponent* owner) {
+    std::vector<TObjetivo> out;
+    if (!owner) return out;
+    for (TComponent* c : owner->Components()) out.push_back({c, dynamic_cast<QObject*>(c)});
+    QSet<QObject*> vistos;
+    if (auto* raiz = dynamic_cast<QObject*>(owner)) AgregarObjetos(raiz, owner, out, vistos);
+    return out;
+}
+
+bool HasCaption(QObject* c) {
+    if (Prop(c, "Caption").isValid()) return true;
+    QObject* o = c;
+    int tab = -1;
+    return qobject_cast<QLabel*>(o) || qobject_cast<QAbstractButton*>(o) || qobject_cast<QGroupBox*>(o) ||
+           qobject_cast<QAction*>(o) || qobject_cast<QMenu*>(o) || qobject_cast<TForm*>(o) || TabDe(o, tab);
+}
+
+QString Caption(QObject* c) {
+    if (QMetaProperty p = Prop(c, "Caption"); p.isValid()) return p.read(c).toString();
+    QObject* o = c;
     if (auto* l = qobject_cast<QLabel*>(o)) return l->text();
     if (auto* b = qobject_cast<QAbstractButton*>(o)) return b->text();
     if (auto* g = qobject_cast<QGroupBox*>(o)) return g->title();
     if (auto* a = qobject_cast<QAction*>(o)) return a->text();
     if (auto* m = qobject_cast<QMenu*>(o)) return m->title();
-    if (auto* f = dynamic_cast<TForm*>(c)) return f->Caption();
+    if (auto* f = qobject_cast<TForm*>(o)) return f->Caption();
+    int tab = -1;
+    if (QTabWidget* t = TabDe(o, tab)) return t->tabText(tab);
     return {};
 }
 
-void SetCaption(TComponent* c, const QString& v) {
+void SetCaption(QObject* c, const QString& v) {
     if (QMetaProperty p = Prop(c, "Caption"); p.isValid()) {
-        p.write(Obj(c), v);
+        p.write(c, v);
         return;
     }
-    QObject* o = Obj(c);
+    QObject* o = c;
     if (auto* l = qobject_cast<QLabel*>(o)) l->setText(v);
     else if (auto* b = qobject_cast<QAbstractButton*>(o)) b->setText(v);
     else if (auto* g = qobject_cast<QGroupBox*>(o)) g->setTitle(v);
     else if (auto* a = qobject_cast<QAction*>(o)) a->setText(v);
     else if (auto* m = qobject_cast<QMenu*>(o)) m->setTitle(v);
-    else if (auto* f = dynamic_cast<TForm*>(c)) f->SetCaption(v);
+    else if (auto* f = qobject_cast<TForm*>(o)) f->SetCaption(v);
+    else {
+        int tab = -1;
+        if (QTabWidget* t = TabDe(o, tab)) t->setTabText(tab, v);
+    }
 }
 
-bool HasHint(TComponent* c) {
+bool HasHint(QObject* c) {
     if (Prop(c, "Hint").isValid()) return true;
-    QObject* o = Obj(c);
+    QObject* o = c;
     return qobject_cast<QWidget*>(o) || qobject_cast<QAction*>(o);
 }
 
-QString Hint(TComponent* c) {
-    if (QMetaProperty p = Prop(c, "Hint"); p.isValid()) return p.read(Obj(c)).toString();
-    QObject* o = Obj(c);
+QString Hint(QObject* c) {
+    if (QMetaProperty p = Prop(c, "Hint"); p.isValid()) return p.read(c).toString();
+    QObject* o = c;
     if (auto* w = qobject_cast<QWidget*>(o)) return w->toolTip();
     if (auto* a = qobject_cast<QAction*>(o)) return a->statusTip();
     return {};
 }
 
-void SetHint(TComponent* c, const QString& v) {
+void SetHint(QObject* c, const QString& v) {
     if (QMetaProperty p = Prop(c, "Hint"); p.isValid()) {
-        p.write(Obj(c), v);
+        p.write(c, v);
         return;
     }
-    QObject* o = Obj(c);
+    QObject* o = c;
     if (auto* w = qobject_cast<QWidget*>(o)) w->setToolTip(v);
     else if (auto* a = qobject_cast<QAction*>(o)) a->setStatusTip(v);
 }
 
-bool HasItems(TComponent* c) {
-    QObject* o = Obj(c);
+bool HasItems(QObject* c) {
+    QObject* o = c;
     return qobject_cast<QComboBox*>(o) || qobject_cast<QListWidget*>(o) || ListProp(c).isValid();
 }
 
-QStringList Items(TComponent* c) {
-    QObject* o = Obj(c);
+QStringList Items(QObject* c) {
+    QObject* o = c;
     QStringList out;
     if (auto* cb = qobject_cast<QComboBox*>(o)) {
         for (int i = 0; i < cb->count(); ++i) out << cb->itemText(i);
@@ -117,8 +160,8 @@ QStringList Items(TComponent* c) {
     return out;
 }
 
-void SetItem(TComponent* c, int index, const QString& v) {
-    QObject* o = Obj(c);
+void SetItem(QObject* c, int index, const QString& v) {
+    QObject* o = c;
     if (auto* cb = qobject_cast<QComboBox*>(o)) {
         cb->setItemText(index, v);
     } else if (auto* lw = qobject_cast<QListWidget*>(o)) {
@@ -132,96 +175,48 @@ void SetItem(TComponent* c, int index, const QString& v) {
     }
 }
 
-bool HasItemIndex(TComponent* c) {
-    QObject* o = Obj(c);
+bool HasItemIndex(QObject* c) {
+    QObject* o = c;
     return Prop(c, "ItemIndex").isValid() || qobject_cast<QComboBox*>(o) || qobject_cast<QListWidget*>(o);
 }
 
-int ItemIndex(TComponent* c) {
-    if (QMetaProperty p = Prop(c, "ItemIndex"); p.isValid()) return p.read(Obj(c)).toInt();
-    QObject* o = Obj(c);
+int ItemIndex(QObject* c) {
+    if (QMetaProperty p = Prop(c, "ItemIndex"); p.isValid()) return p.read(c).toInt();
+    QObject* o = c;
     if (auto* cb = qobject_cast<QComboBox*>(o)) return cb->currentIndex();
     if (auto* lw = qobject_cast<QListWidget*>(o)) return lw->currentRow();
     return -1;
 }
 
-void SetItemIndex(TComponent* c, int v) {
+void SetItemIndex(QObject* c, int v) {
     if (QMetaProperty p = Prop(c, "ItemIndex"); p.isValid()) {
-        p.write(Obj(c), v);
+        p.write(c, v);
         return;
     }
-    QObject* o = Obj(c);
+    QObject* o = c;
     if (auto* cb = qobject_cast<QComboBox*>(o)) cb->setCurrentIndex(v);
     else if (auto* lw = qobject_cast<QListWidget*>(o)) lw->setCurrentRow(v);
 }
 
-namespace {
-std::vector<TDataSetAccessor>& DataSetAccessors() {
-    static std::vector<TDataSetAccessor> list;
-    return list;
-}
-std::vector<TDataFieldAccessor>& DataFieldAccessors() {
-    static std::vector<TDataFieldAccessor> list;
-    return list;
-}
-TDataSet* DataSetOfSource(TDataSource* ds) { return ds ? ds->DataSet() : nullptr; }
-
-// The platform's data-aware controls that show one field.
-template <class... Ts>
-bool KnownDataField(TComponent* c, QString& field) {
-    bool found = false;
-    ((found = found || [&] {
-          if (auto* w = dynamic_cast<Ts*>(c)) {
-              field = w->DataField();
-              return true;
-          }
-          return false;
-      }()),
-     ...);
-    return found;
-}
-template <class... Ts>
-TDataSet* KnownDataSet(TComponent* c) {
-    TDataSet* ds = nullptr;
-    bool found = false;
-    ((found = found || [&] {
-          if (auto* w = dynamic_cast<Ts*>(c)) {
-              ds = DataSetOfSource(w->DataSource());
-              return true;
-          }
-          return false;
-      }()),
-     ...);
-    return ds;
-}
-}  // namespace
-
-void RegisterDataSetAccessor(TDataSetAccessor accessor) { DataSetAccessors().push_back(std::move(accessor)); }
-void RegisterDataFieldAccessor(TDataFieldAccessor accessor) { DataFieldAccessors().push_back(std::move(accessor)); }
-
 bool DataField(TComponent* c, QString& field) {
     if (!c) return false;
-    if (KnownDataField<TDBCmbCodigoBox, TDBEdit, TDBMemo, TDBCheckBox, TDBComboBox>(c, field)) return true;
-    for (const auto& a : DataFieldAccessors())
-        if (a(c, field)) return true;
-    if (QMetaProperty p = Prop(c, "DataField"); p.isValid()) {
-        field = p.read(Obj(c)).toString();
+    if (c->PublishedDataField(field)) return true;
+    if (QMetaProperty p = Prop(dynamic_cast<QObject*>(c), "DataField"); p.isValid()) {
+        field = p.read(dynamic_cast<QObject*>(c)).toString();
         return true;
     }
     return false;
 }
 
 TDataSet* DataSetOf(TComponent* c) {
-    if (auto* src = dynamic_cast<TDataSource*>(c)) return src->DataSet();
-    if (auto* qbe = dynamic_cast<TKSDBQbe*>(c)) return qbe->Dataset();
-    if (TDataSet* ds = KnownDataSet<TDBNavigator, TDBCmbCodigoBox, TDBEdit, TDBMemo, TDBCheckBox, TDBComboBox, TDBGrid>(c))
-        return ds;
-    for (const auto& a : DataSetAccessors())
-        if (TDataSet* ds = a(c)) return ds;
-    return nullptr;
+    if (!c) return nullptr;
+    if (TDataSet* ds = c->PublishedDataSet()) return ds;
+    TDataSource* src = c->PublishedDataSource();
+    return src ? src->DataSet() : nullptr;
 }
 
-void TranslateFields(TComponent* owner, TComponent* comp, const TKLngDefi::TDiccionario& d, QChar kind) {
+void TranslateFields(const std::vector<TObjetivo>& objetivos, TComponent* comp, const TKLngDefi::TDiccionario& d,
+                     QChar kind) {
     TDataSet* ds = DataSetOf(comp);
     if (!ds) return;
     const bool passC = kind == u'C';
@@ -234,12 +229,12 @@ void TranslateFields(TComponent* owner, TComponent* comp, const TKLngDefi::TDicc
         if (!passC) continue;
         // The labels whose focus control shows this field.
         const QString fieldKey = TKLngDefi::NormalizeKey(f->FieldName());
-        for (TComponent* other : owner->Components()) {
-            auto* label = dynamic_cast<QLabel*>(other);
+        for (const TObjetivo& other : objetivos) {
+            auto* label = qobject_cast<QLabel*>(other.obj);
             if (!label || !label->buddy()) continue;
             QString dataField;
             if (!DataField(dynamic_cast<TComponent*>(label->buddy()), dataField)) continue;
-            if (TKLngDefi::NormalizeKey(dataField) == fieldKey) SetCaption(other, translation);
+            if (TKLngDefi::NormalizeKey(dataField) == fieldKey) SetCaption(label, translation);
         }
     }
 }

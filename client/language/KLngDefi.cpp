@@ -49,7 +49,28 @@ void TKLngOwnedCollection::InsertItem(int index, std::unique_ptr<TKLngCollection
 
 void TKLngGdControlItem::SetControl(TComponent* c) {
     FControl = c;
+    FControlObject = dynamic_cast<QObject*>(c);
     if (c && TKLngDefi::TrimLow(Etiqueta).isEmpty()) Etiqueta = c->Name;
+}
+
+void TKLngGdControlItem::SetControlObject(QObject* o) {
+    if (auto* c = dynamic_cast<TComponent*>(o)) {
+        SetControl(c);
+        return;
+    }
+    FControl = nullptr;
+    FControlObject = o;
+    if (o && TKLngDefi::TrimLow(Etiqueta).isEmpty()) Etiqueta = o->objectName();
+}
+
+bool TKLngGdControlItem::Controla(const TComponent* c, const QObject* o) const {
+    if (c) return FControl == c;
+    return o && FControlObject.data() == o;
+}
+
+QString TKLngGdControlItem::NombreControl() const {
+    if (FControl) return FControl->Name;
+    return FControlObject ? FControlObject->objectName() : QString();
 }
 
 TComponent* TKLngGdControlItem::Owner() {
@@ -59,17 +80,18 @@ TComponent* TKLngGdControlItem::Owner() {
 
 void TKLngGdControlItem::Assign(const TKLngCollectionItem& source) {
     if (auto* other = dynamic_cast<const TKLngGdControlItem*>(&source)) {
-        SetControl(other->Control());
+        if (other->Control()) SetControl(other->Control());
+        else SetControlObject(other->ControlObject());
         return;
     }
     Activo = source.Activo;
 }
 
 QString TKLngGdControlItem::GetDisplayName() const {
-    if (!FControl) return QStringLiteral("Control %1").arg(Index());
+    if (!FControl && !FControlObject) return QStringLiteral("Control %1").arg(Index());
     if (!TKLngDefi::TrimLow(Etiqueta).isEmpty())
-        return QStringLiteral("%1 (%2)").arg(Etiqueta, FControl->Name);
-    return FControl->Name;
+        return QStringLiteral("%1 (%2)").arg(Etiqueta, NombreControl());
+    return NombreControl();
 }
 
 TKLngGdControlItem* TKLngGdControlList::Add() { return Insert(Count()); }
@@ -157,9 +179,11 @@ const TKLanguage* Lookup(const TKLngDefi::TDiccionario& d, const QString& text) 
 
 void TKLngDefi::AplicarDiccionario(TComponent* owner, const TDiccionario& dictionary, QChar kind) {
     const bool passT = kind == u'T', passC = kind == u'C', passE = kind == u'E';
-    // A copy: rewriting a property must not disturb the walk.
-    const std::vector<TComponent*> components = owner->Components();
-    for (TComponent* comp : components) {
+    // Listed first: rewriting a property must not disturb the walk.
+    const std::vector<LngAccess::TObjetivo> objetivos = LngAccess::Objetivos(owner);
+    for (const LngAccess::TObjetivo& objetivo : objetivos) {
+        TComponent* comp = objetivo.comp;
+        QObject* obj = objetivo.obj;
         QString text;
         bool hasSource = false;
         QStringList source;
@@ -167,7 +191,7 @@ void TKLngDefi::AplicarDiccionario(TComponent* owner, const TDiccionario& dictio
         if (passE) {
             for (int i = 0; i < FControles->Count(); ++i) {
                 TKLngGdControlItem* item = FControles->Items(i);
-                if (!item->Activo || item->Control() != comp) continue;
+                if (!item->Activo || !item->Controla(comp, obj)) continue;
                 text = TrimLow(item->Etiqueta);
                 if (!TrimLow(item->Strings().join(QStringLiteral("\r\n"))).isEmpty()) {
                     source = item->Strings();
@@ -175,44 +199,44 @@ void TKLngDefi::AplicarDiccionario(TComponent* owner, const TDiccionario& dictio
                 }
             }
         }
-        if (!passC) {
+        if (!passC && obj) {
             // 3. Caption.
-            if (LngAccess::HasCaption(comp)) {
-                if (passT) text = TrimLow(LngAccess::Caption(comp));
+            if (LngAccess::HasCaption(obj)) {
+                if (passT) text = TrimLow(LngAccess::Caption(obj));
                 if (!TrimLow(text).isEmpty()) {
                     if (const TKLanguage* t = Lookup(dictionary, text)) {
-                        LngAccess::SetCaption(comp, t->TRA_DUCC);
+                        LngAccess::SetCaption(obj, t->TRA_DUCC);
                         if (passE) text.clear();
                     }
                 }
             }
             // 4. Hint.
-            if (LngAccess::HasHint(comp)) {
-                if (passT) text = TrimLow(LngAccess::Hint(comp));
+            if (LngAccess::HasHint(obj)) {
+                if (passT) text = TrimLow(LngAccess::Hint(obj));
                 if (!TrimLow(text).isEmpty()) {
-                    if (const TKLanguage* t = Lookup(dictionary, text)) LngAccess::SetHint(comp, t->TRA_DUCC);
+                    if (const TKLanguage* t = Lookup(dictionary, text)) LngAccess::SetHint(obj, t->TRA_DUCC);
                 }
             }
             // 5. List items; an error here only ends this step.
-            if (LngAccess::HasItems(comp) && (passT || hasSource)) {
+            if (LngAccess::HasItems(obj) && (passT || hasSource)) {
                 try {
-                    const bool hasIndex = LngAccess::HasItemIndex(comp);
-                    const int saved = hasIndex ? LngAccess::ItemIndex(comp) : -1;
-                    QStringList target = LngAccess::Items(comp);
+                    const bool hasIndex = LngAccess::HasItemIndex(obj);
+                    const int saved = hasIndex ? LngAccess::ItemIndex(obj) : -1;
+                    QStringList target = LngAccess::Items(obj);
                     const QStringList& from = passT ? target : source;
                     const qsizetype n = std::min(from.size(), target.size());
                     QList<std::pair<int, QString>> changes;
                     for (qsizetype i = 0; i < n; ++i)
                         if (const TKLanguage* t = Lookup(dictionary, from.at(i)))
                             changes.append({int(i), t->TRA_DUCC});
-                    for (const auto& [i, value] : changes) LngAccess::SetItem(comp, i, value);
-                    if (hasIndex && LngAccess::ItemIndex(comp) != saved) LngAccess::SetItemIndex(comp, saved);
+                    for (const auto& [i, value] : changes) LngAccess::SetItem(obj, i, value);
+                    if (hasIndex && LngAccess::ItemIndex(obj) != saved) LngAccess::SetItemIndex(obj, saved);
                 } catch (...) {
                 }
             }
             // 6. Report memos: there is no report engine in this system.
         }
         // 7. Field labels.
-        if (passT || passC) LngAccess::TranslateFields(owner, comp, dictionary, kind);
+        if ((passT || passC) && comp) LngAccess::TranslateFields(objetivos, comp, dictionary, kind);
     }
 }

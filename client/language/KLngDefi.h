@@ -15,6 +15,7 @@
 #include "language/LenientJson.h"
 #include <QHash>
 #include <QJsonObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -78,9 +79,16 @@ public:
     using TKLngCollectionItem::TKLngCollectionItem;
 
     TComponent* Control() const { return FControl; }
+    // The control as a Qt object: a component's, or a plain widget, menu
+    // item or tab page of a form that no component stands for.
+    QObject* ControlObject() const { return FControlObject.data(); }
     // Setting a control while Etiqueta is blank copies the control's name
     // into Etiqueta; clearing the control leaves Etiqueta as it is.
     void SetControl(TComponent* c);
+    void SetControlObject(QObject* o);
+    // True when this item names the component `c`, or, for an object that
+    // is no component (c null), the object `o`.
+    bool Controla(const TComponent* c, const QObject* o) const;
     QString Etiqueta;
     const QStringList& Strings() const { return FStrings; }
     void SetStrings(const QStringList& s) { FStrings = s; }
@@ -92,7 +100,9 @@ public:
     QString GetDisplayName() const override;
 
 private:
+    QString NombreControl() const;
     TComponent* FControl = nullptr;
+    QPointer<QObject> FControlObject;
     TComponent* FOwnerRef = nullptr;
     QStringList FStrings;
 };

@@ -5,6 +5,9 @@
 #include <functional>
 #include <vector>
 
+class TDataSet;
+class TDataSource;
+
 class TComponent {
 public:
     explicit TComponent(TComponent* owner = nullptr, QString name = {});
@@ -30,6 +33,17 @@ public:
 
     void InsertComponent(TComponent* c);
     void RemoveComponent(TComponent* c);
+
+    // The data properties a component publishes, for code that walks
+    // components without knowing their classes: its DataSet, its DataSource
+    // and the field named in its DataField. A component without the property
+    // answers nullptr (false for DataField).
+    virtual TDataSet* PublishedDataSet() const { return nullptr; }
+    virtual TDataSource* PublishedDataSource() const { return nullptr; }
+    virtual bool PublishedDataField(QString& field) const {
+        (void)field;
+        return false;
+    }
 
 private:
     TComponent* FOwner = nullptr;

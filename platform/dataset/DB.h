@@ -469,6 +469,7 @@ public:
 
     TDataSet* DataSet() const { return FDataSet; }
     void SetDataSet(TDataSet* ds);
+    TDataSet* PublishedDataSet() const override { return FDataSet; }
     bool AutoEdit = true;
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool v);

@@ -31,6 +31,11 @@ public:
     QString DataField() const { return FLink.FieldName(); }
     void SetDataField(const QString& f) { FLink.SetFieldName(f); }
     TField* Field() const { return FLink.Field(); }
+    TDataSource* PublishedDataSource() const override { return DataSource(); }
+    bool PublishedDataField(QString& field) const override {
+        field = DataField();
+        return true;
+    }
 
 protected:
     // Owned by its parent widget when it has one, else by its owner component.
@@ -221,6 +226,7 @@ public:
     TDataSource* DataSource() const;
     void SetDataSource(TDataSource* ds);
     TDataSet* DataSet() const;
+    TDataSource* PublishedDataSource() const override { return DataSource(); }
     bool ReadOnly = false;
     // Persistent columns; empty: one column per visible field.
     std::vector<TColumn>& Columns() { return FColumns; }

@@ -2,6 +2,8 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
 #include <httplib.h>
@@ -98,3 +100,24 @@ QString TSoapPeers::StoreUrl() const { return Store->Url(QStringLiteral("/SMTOMS
 QString TSoapPeers::ManagerUrl() const { return Integration->Url(QStringLiteral("/SHTTPRIOServiceManager.svc"), 0); }
 QString TSoapPeers::ControllerUrl() const { return Integration->Url(QStringLiteral("/SHTTPRIOServiceController.svc"), 1); }
 QString TSoapPeers::TranslationUrl() const { return Translation->Url(QStringLiteral("/SKWsQuilm.svc/soap")); }
+
+TTranslationPeer::TTranslationPeer(const TPairs& texto, const TPairs& campo) {
+    auto section = [](const TPairs& pairs) {
+        QJsonArray list;
+        for (const auto& [original, traducido] : pairs)
+            list.append(QJsonObject{{QStringLiteral("original"), original}, {QStringLiteral("traducido"), traducido}});
+        return QJsonObject{{QStringLiteral("traducciones"), list}};
+    };
+    FDictionary = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("texto"), section(texto)}, {QStringLiteral("campo"), section(campo)}})
+            .toJson(QJsonDocument::Compact));
+    const QString file = FDir.filePath(QStringLiteral("diccionario.json"));
+    QFile f(file);
+    if (!FDir.isValid() || !f.open(QIODevice::WriteOnly)) return;
+    f.write(FDictionary.toUtf8());
+    f.close();
+    FPeer = std::make_unique<TSoapPeer>(QStringLiteral("translation_peer"),
+                                        QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--dict"), file});
+}
+
+QString TTranslationPeer::Url() const { return FPeer->Url(QStringLiteral("/SKWsQuilm.svc/soap")); }

@@ -5,6 +5,8 @@
 // Scripting and the request records go through each peer's admin endpoint.
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -59,4 +61,22 @@ public:
 private:
     QTemporaryDir FDir;
     QString FDbFile;
+};
+
+// A translation service that answers one dictionary for every language and
+// program: the "texto" and "campo" sections from (original, translation)
+// pairs.
+class TTranslationPeer {
+public:
+    using TPairs = QList<QPair<QString, QString>>;
+    explicit TTranslationPeer(const TPairs& texto, const TPairs& campo = {});
+    bool Started() const { return FPeer && FPeer->Started(); }
+    QString Url() const;  // http://127.0.0.1:<p>/SKWsQuilm.svc/soap
+    QString Dictionary() const { return FDictionary; }
+    TSoapPeer& Peer() { return *FPeer; }
+
+private:
+    QTemporaryDir FDir;
+    QString FDictionary;
+    std::unique_ptr<TSoapPeer> FPeer;
 };

@@ -8,8 +8,15 @@
 #include "core/Forms.h"
 #include "language/KLngDefi.h"
 #include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -226,6 +233,90 @@ TEST_F(Translation, FieldLabelsTextThenCampoAndTheLabelsThatShowThem) {
     EXPECT_EQ(cds.FieldByName("COD_EMPL")->DisplayLabel(), "Code");
     EXPECT_EQ(lbl->text(), "First name");      // its focus control shows NOM_EMPL
     EXPECT_EQ(lblFree->text(), "Surname");     // plain text only
+}
+
+// A form as the forms build it: plain Qt widgets, menus and tab pages with
+// no component behind them, inside panels and pages of the form.
+TEST_F(Translation, PlainControlsOfTheFormAreReachedWhereverTheyLie) {
+    auto* panel = new QWidget(&form);
+    auto* aceptar = new QPushButton("&Aceptar", panel);
+    aceptar->setToolTip("Acepta los datos");
+    auto* etiqueta = new QLabel("Nombre", panel);
+    auto* grupo = new QGroupBox("Opciones", panel);
+    auto* todos = new QCheckBox("Todos", grupo);
+    auto* uno = new QRadioButton("Uno", grupo);
+    auto* tabs = new QTabWidget(panel);
+    auto* pagina = new QWidget;
+    tabs->addTab(pagina, "Programas");
+    auto* enPagina = new QPushButton("Salir", pagina);
+    auto* barra = new QMenuBar(&form);
+    QMenu* archivo = barra->addMenu("Archivo");
+    QAction* texto = archivo->addAction("&Texto");
+    auto* popup = new QMenu(&form);
+    QAction* vista = popup->addAction("Vista Previa");
+    lng->SetJsonText(Dict(E("&Aceptar", "&Accept") + "," + E("Acepta los datos", "Accepts the data") + "," +
+                          E("Nombre", "Name") + "," + E("Opciones", "Options") + "," + E("Todos", "All") + "," +
+                          E("Uno", "One") + "," + E("Programas", "Programs") + "," + E("Salir", "Exit") + "," +
+                          E("Archivo", "File") + "," + E("File", "Fichero") + "," + E("&Texto", "&Text") + "," +
+                          E("Vista Previa", "Preview")));
+    lng->Translate(&form);
+    EXPECT_EQ(aceptar->text(), "&Accept");
+    EXPECT_EQ(aceptar->toolTip(), "Accepts the data");
+    EXPECT_EQ(etiqueta->text(), "Name");
+    EXPECT_EQ(grupo->title(), "Options");
+    EXPECT_EQ(todos->text(), "All");
+    EXPECT_EQ(uno->text(), "One");
+    EXPECT_EQ(tabs->tabText(0), "Programs");
+    EXPECT_EQ(enPagina->text(), "Exit");
+    // The menu is translated once: its entry in the bar shows its title.
+    EXPECT_EQ(archivo->title(), "File");
+    EXPECT_EQ(archivo->menuAction()->text(), "File");
+    EXPECT_EQ(texto->text(), "&Text");
+    EXPECT_EQ(vista->text(), "Preview");
+    EXPECT_EQ(form.Caption(), "Empleados");
+}
+
+// What lies under a form of its own or under another owner's component
+// belongs to that one: the walk of this form leaves it alone.
+TEST_F(Translation, ControlsOfAnotherFormOrComponentAreLeftToThem) {
+    auto* otra = new TForm(nullptr);  // a form of its own, shown inside this one
+    otra->setParent(&form);
+    auto* deOtra = new QPushButton("Salir", otra);
+    auto* ajeno = new TTestButton(nullptr, "ajeno", "Cerrar", &form);
+    auto* parte = new QPushButton("Salir", ajeno);
+    auto* propio = new QPushButton("Salir", &form);
+    lng->SetJsonText(Dict(E("Salir", "Exit") + "," + E("Cerrar", "Close")));
+    lng->Translate(&form);
+    EXPECT_EQ(deOtra->text(), "Salir");
+    EXPECT_EQ(ajeno->text(), "Cerrar");
+    EXPECT_EQ(parte->text(), "Salir");
+    EXPECT_EQ(propio->text(), "Exit");
+}
+
+TEST_F(Translation, EntryCollectionReachesPlainControls) {
+    auto* boton = new QPushButton("Cerrar", &form);
+    boton->setObjectName("BtnCerrar");
+    TKLngGdControlItem* item = lng->Controles()->Add();
+    item->SetControlObject(boton);
+    EXPECT_EQ(item->Etiqueta, "BtnCerrar");
+    EXPECT_EQ(item->GetDisplayName(), "BtnCerrar (BtnCerrar)");
+    lng->SetJsonText(Dict({}, {}, E("BTNCERRAR", "Close")));
+    lng->Translate(&form);
+    EXPECT_EQ(boton->text(), "Close");
+}
+
+// Every component's dataset property is visited: the DataSet of a
+// list-of-values button reaches a dataset that nothing else on the form shows.
+TEST_F(Translation, TheDataSetOfAListOfValuesButtonIsVisited) {
+    TClientDataSet buffer(nullptr);
+    buffer.FieldDefs.Add("COD_DEPA", TFieldType::ftInteger);
+    buffer.CreateDataSet();
+    buffer.FieldByName("COD_DEPA")->SetDisplayLabel("Departamento");
+    auto* lupa = new TKPField(&form, &form);
+    lupa->DataSet = &buffer;
+    lng->SetJsonText(Dict(E("Departamento", "Department")));
+    lng->Translate(&form);
+    EXPECT_EQ(buffer.FieldByName("COD_DEPA")->DisplayLabel(), "Department");
 }
 
 TEST(KLngDefiDataModule, FieldsOfADataModulesDataSources) {

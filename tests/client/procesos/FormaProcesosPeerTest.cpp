@@ -3,6 +3,7 @@
 #include "tests/support/AppServerPeer.h"
 #include "core/Dialogs.h"
 #include "tests/support/HostSession.h"
+#include "tests/support/SoapPeers.h"
 #include "tests/support/WindowInput.h"
 #include "remote/VariantJson.h"
 #include "controls/KSDBQbe.h"
@@ -24,6 +25,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -167,6 +170,42 @@ TEST_F(FormaPeerTest, ConsecutiveNumbersGrowThroughTheScratchDataset) {
     EXPECT_EQ(forma->Leer_Consecutivo(1, 1, {2026, 5, 2}), 42);
     EXPECT_EQ(forma->Leer_Consecutivo(1, 2, {2026, 1, 1}), 8);
     EXPECT_TRUE(ErroresMostrados().isEmpty()) << ErroresMostrados().join("|").toStdString();
+}
+
+// A user with a language and the translation service's address: the session
+// start translates the texts of the form's own controls, as the user sees
+// them (buttons, menus, menu items), from the service's dictionary; the
+// form's caption stays.
+TEST_F(FormaPeerTest, TheSessionStartTranslatesTheFormsControls) {
+    TTranslationPeer traductor({{"&Aceptar", "&Accept"},
+                                {"&Selección", "&Selection"},
+                                {"Ay&uda", "&Help"},
+                                {"&Cancelar", "&Cancel"},
+                                {"E&xportar Datos", "E&xport Data"},
+                                {"&Texto", "&Text"},
+                                {"&Parámetros", "&Parameters"},
+                                {"Librerías Vinculadas", "Linked Libraries"},
+                                {"Procesos", "Processes"}});
+    ASSERT_TRUE(traductor.Started());
+    peer.ExecSql("UPDATE GN_USUAR SET COD_LANG = 3 WHERE COD_USUA = 'ADMIN'");
+    peer.ExecSql("UPDATE GN_WEBSE SET WES_URLU = ? WHERE TIP_SERV = 'EML'", {traductor.Url()});
+    forma->SetCaption("Procesos");
+    Iniciar();
+    EXPECT_TRUE(ErroresMostrados().isEmpty()) << ErroresMostrados().join("|").toStdString();
+    EXPECT_EQ(forma->BitBtnAcepta->text(), "&Accept");
+    EXPECT_EQ(forma->KSDBQbe1->text(), "&Selection");
+    EXPECT_EQ(forma->BitBtnAyuda->text(), "&Help");
+    EXPECT_EQ(forma->BitBtnCancela->text(), "&Cancel");
+    QStringList menus;
+    for (QAction* a : forma->MnMnuPrincipal->actions())
+        if (a->menu()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"E&xport Data", "&Parameters"}));
+    EXPECT_EQ(forma->Texto1->text(), "&Text");
+    EXPECT_EQ(forma->XML1->text(), "&XML");
+    EXPECT_EQ(forma->MnuIGnDigif->text(), "Digi&Flags");
+    EXPECT_EQ(forma->MnuParametrosDependInfo->text(), "Linked Libraries");
+    EXPECT_EQ(forma->Caption(), "Procesos");
+    EXPECT_FALSE(traductor.Peer().LastRecord("GetEspecificactionByLenguage").isEmpty());
 }
 
 TEST_F(FormaPeerTest, CompanyChangeAgainstThePeer) {
