@@ -410,7 +410,9 @@ protected:
 
 class TGridDelegate : public QStyledItemDelegate {
 public:
-    explicit TGridDelegate(TDBGrid* g) : QStyledItemDelegate(g), FGrid(g) { g->viewport()->installEventFilter(this); }
+    explicit TGridDelegate(TDBGrid* g) : QStyledItemDelegate(g), FGrid(g), FViewport(g->viewport()) {
+        FViewport->installEventFilter(this);
+    }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         Application.Run([&] { FGrid->DrawColumnCell(p, option, index); });
         PaintEditButton(p, index);
@@ -423,8 +425,10 @@ protected:
     // The cell button: a press and a release on it run OnEditButtonClick;
     // they (and a double click on it) never reach the cell.
     bool eventFilter(QObject* watched, QEvent* e) override {
-        // The delegate also filters the cell editors' events.
-        if (watched != FGrid->viewport()) return QStyledItemDelegate::eventFilter(watched, e);
+        // The delegate also filters the cell editors' events. The viewport's
+        // own events also come while the grid is being destroyed: only mouse
+        // presses and releases touch the grid.
+        if (watched != FViewport) return QStyledItemDelegate::eventFilter(watched, e);
         const QEvent::Type t = e->type();
         if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseButtonDblClick)
             return false;
@@ -459,6 +463,7 @@ private:
     }
 
     TDBGrid* FGrid;
+    QObject* FViewport;
     QPersistentModelIndex FPressed;
 };
 
