@@ -49,6 +49,15 @@ QList<QPixmap> SplitGlyphs(const QPixmap& bitmap, int count) {
     return out;
 }
 
+QIcon GlyphIcon(const QPixmap& bitmap, int count) {
+    const QList<QPixmap> glyphs = SplitGlyphs(bitmap, count);
+    if (glyphs.isEmpty()) return {};
+    QIcon icon;
+    icon.addPixmap(glyphs.value(0), QIcon::Normal);
+    if (glyphs.size() > 1) icon.addPixmap(glyphs.value(1), QIcon::Disabled);
+    return icon;
+}
+
 bool LoadCursorResource(const QString& name, QCursor& cursor) {
     InitGlyphResources();
     const QString upper = name.trimmed().toUpper();

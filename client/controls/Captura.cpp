@@ -110,6 +110,7 @@ TCaptura::TCaptura(TComponent* owner) : TForm(owner) {
     KNavegador1->Name = QStringLiteral("KNavegador1");
     KNavegador1->SetDataSource(Datos1);
     KNavegador1->SetVisibleButtons(NavButtons({nbFirst, nbPrior, nbNext, nbLast}));
+    KNavegador1->SetFlat(true);
     raiz->addWidget(KNavegador1);
 
     auto* pie = new QHBoxLayout;

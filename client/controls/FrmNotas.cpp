@@ -11,6 +11,7 @@
 #include "data/SDCOMConnection.h"
 #include "data/SDataSource.h"
 #include "forms/SiblingLibs.h"
+#include "resources/Glyphs.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -225,11 +226,11 @@ TFrmNotas::TFrmNotas(TComponent* owner) : TForm(owner) {
     LblTitulo->setFont(grande);
     SpdBttnGrilla = new QToolButton(this);
     SpdBttnGrilla->setObjectName(QStringLiteral("SpdBttnGrilla"));
-    SpdBttnGrilla->setText(QStringLiteral("▤"));
+    SpdBttnGrilla->setIcon(GlyphIcon(LoadBitmapResource(QStringLiteral("GRILLA")), 2));
     SpdBttnGrilla->setToolTip(QStringLiteral("Grilla"));
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("⎙"));
+    SpeedButton1->setIcon(GlyphIcon(LoadBitmapResource(QStringLiteral("IMPRIMIR")), 2));
     SpeedButton1->setToolTip(QStringLiteral("Imprimir"));
     DBNvgNotas = new TKNavegador(this, this);
     DBNvgNotas->Name = QStringLiteral("DBNvgNotas");

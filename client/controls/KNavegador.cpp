@@ -6,6 +6,7 @@
 #include "resources/Glyphs.h"
 
 #include <QEnterEvent>
+#include <algorithm>
 #include <QEvent>
 #include <QIcon>
 #include <QResizeEvent>
@@ -43,16 +44,8 @@ void TNavButton::SetNumGlyphs(int n) {
 }
 
 void TNavButton::UpdateIcon() {
-    if (FGlyph.isNull()) {
-        setIcon(QIcon());
-        return;
-    }
-    const QList<QPixmap> glyphs = SplitGlyphs(FGlyph, FNumGlyphs);
-    QIcon icon;
-    icon.addPixmap(glyphs.value(0), QIcon::Normal);
-    if (glyphs.size() > 1) icon.addPixmap(glyphs.value(1), QIcon::Disabled);
-    setIcon(icon);
-    setIconSize(glyphs.value(0).size());
+    setIcon(GlyphIcon(FGlyph, FNumGlyphs));
+    if (!FGlyph.isNull()) setIconSize(QSize(FGlyph.width() / FNumGlyphs, FGlyph.height()));
 }
 
 void TNavButton::enterEvent(QEnterEvent* e) {
@@ -101,6 +94,9 @@ TDBNavigator::TDBNavigator(TComponent* owner, QWidget* parent)
         QObject::connect(b, &QToolButton::clicked, this, Guarded([this, i] { BtnClick(TNavigateBtn(i)); }));
     }
     HintsChanged();
+    // As the platform's navigator: a fixed row of buttons, never stretched
+    // or squeezed by a layout.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     resize(24 * kNavButtonCount, 18);
     LayoutButtons();
 }
@@ -121,7 +117,28 @@ void TDBNavigator::SetVisibleButtons(TNavButtonSet s) {
     FVisible = s & kAllNavButtons;
     for (int i = 0; i < kNavButtonCount; ++i) FButtons[size_t(i)]->setVisible(FVisible & (1u << i));
     LayoutButtons();
+    updateGeometry();
 }
+
+void TDBNavigator::SetFlat(bool v) {
+    FFlat = v;
+    for (TNavButton* b : FButtons) b->setAutoRaise(v);
+}
+
+QSize TDBNavigator::sizeHint() const {
+    int w = 0, h = 0;
+    for (int i = 0; i < kNavButtonCount; ++i) {
+        if (!(FVisible & (1u << i))) continue;
+        // The button's own hint counts its glyph; the frame it draws around
+        // it is left out, so that a 16-pixel glyph fits the 24 by 18 button.
+        const QSize glyph = FButtons[size_t(i)]->icon().isNull() ? QSize() : FButtons[size_t(i)]->iconSize();
+        w += std::max(24, glyph.width() + 4);
+        h = std::max({h, 18, glyph.height() + 2});
+    }
+    return {w, h};
+}
+
+QSize TDBNavigator::minimumSizeHint() const { return sizeHint(); }
 
 void TDBNavigator::SetHints(const QStringList& hints) {
     FHints = hints == DefaultHints() ? QStringList() : hints;

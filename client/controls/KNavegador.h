@@ -101,6 +101,15 @@ public:
     // The platform's own hints, in button order.
     static QStringList DefaultHints();
 
+    // Flat buttons: no frame until the mouse is over one.
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool v);
+
+    // What a layout gives the navigator: the visible buttons side by side,
+    // each 24 by 18 at least (more when its glyph needs it).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -113,6 +122,7 @@ private:
     std::array<TNavButton*, kNavButtonCount> FButtons{};
     TNavButtonSet FVisible = kAllNavButtons;
     QStringList FHints;
+    bool FFlat = false;
 };
 
 class TKNavegador : public TDBNavigator {

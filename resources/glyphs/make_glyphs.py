@@ -74,6 +74,14 @@ SHAPES = {
     "NOTASB": rect(3, 2, 13, 14),
     "FECHA": rect(2, 3, 14, 6) | rect(2, 3, 3, 14) | rect(13, 3, 14, 14) | rect(2, 13, 14, 14)
              | rect(5, 8, 7, 10) | rect(9, 8, 11, 10),
+    # A printer: the sheet fed in on top, the body, the printed sheet out below.
+    "IMPRIMIR": (rect(4, 1, 12, 2) | rect(4, 1, 5, 6) | rect(11, 1, 12, 6)
+                 | rect(1, 6, 15, 7) | rect(1, 6, 2, 12) | rect(14, 6, 15, 12) | rect(1, 11, 15, 12)
+                 | rect(12, 8, 14, 9)
+                 | rect(4, 10, 12, 11) | rect(4, 10, 5, 15) | rect(11, 10, 12, 15) | rect(4, 14, 12, 15)),
+    # A grid: a frame with the title row filled and the cell lines.
+    "GRILLA": (rect(1, 2, 15, 3) | rect(1, 13, 15, 14) | rect(1, 2, 2, 14) | rect(14, 2, 15, 14)
+               | rect(1, 3, 15, 5) | rect(1, 8, 15, 9) | rect(6, 2, 7, 14) | rect(10, 2, 11, 14)),
     "QBE": rect(3, 3, 9, 4) | rect(3, 9, 9, 10) | rect(3, 3, 4, 10) | rect(8, 3, 9, 10)
            | line(9, 9, 13, 13),
 }
