@@ -4,15 +4,17 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWheelEvent>
 
 TDBCmbCodigoBox::TDBCmbCodigoBox(TComponent* owner, QWidget* parent)
     : QComboBox(parent), TComponent(owner), FDataLink(std::make_unique<TFieldDataLink>()) {
     if (parent) SetOwnerDeletes(false);
-    setEditable(false);
     setMaxVisibleItems(8);
     FDataLink->OnDataChange = [this] { DataChange(); };
     FDataLink->OnUpdateData = [this] { UpdateData(); };
+    FDataLink->OnEditingChange = [this] { EditingChange(); };
+    SetStyle(csDropDown);
     // The user's choice from the list (never a programmatic selection).
     QObject::connect(this, &QComboBox::activated, this, Guarded([this](int index) { ChooseItem(index); }));
 }
@@ -20,6 +22,7 @@ TDBCmbCodigoBox::TDBCmbCodigoBox(TComponent* owner, QWidget* parent)
 TDBCmbCodigoBox::~TDBCmbCodigoBox() {
     FDataLink->OnDataChange = nullptr;
     FDataLink->OnUpdateData = nullptr;
+    FDataLink->OnEditingChange = nullptr;
     FDataLink->SetDataSource(nullptr);
 }
 
@@ -86,6 +89,12 @@ void TDBCmbCodigoBox::UpdateData() {
 void TDBCmbCodigoBox::SetStyle(TComboBoxStyle style) {
     if (style == csSimple && FDataLink->DataSourceFixed) throw EDatabaseError(QStringLiteral("Valor no asignado"));
     FStyle = style;
+    ApplyComboStyle(this, style);
+    EditingChange();
+}
+
+void TDBCmbCodigoBox::EditingChange() {
+    if (QLineEdit* edit = lineEdit()) edit->setReadOnly(!FDataLink->Editing());
 }
 
 void TDBCmbCodigoBox::ReopenList() {
@@ -126,12 +135,14 @@ void TDBCmbCodigoBox::keyPressEvent(QKeyEvent* e) {
             // Restore the field's value.
             FDataLink->Reset();
             ShowFieldValue();
+            if (QLineEdit* edit = lineEdit()) edit->selectAll();
             e->accept();
             return;
         }
         const bool selects = e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || e->key() == Qt::Key_PageUp ||
                              e->key() == Qt::Key_PageDown || e->key() == Qt::Key_Home || e->key() == Qt::Key_End ||
                              e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete ||
+                             e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) ||
                              (!e->text().isEmpty() && e->text().at(0).unicode() >= 32);
         if (!selects) {
             QComboBox::keyPressEvent(e);

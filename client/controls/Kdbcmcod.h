@@ -3,6 +3,7 @@
 // at the same index) is the value of a dataset field, and writes the code of
 // the item the user chooses back into the field. Showing a record never puts
 // the dataset into edit state; only the user's choice does.
+#include "controls/KsCmCod.h"
 #include "core/Component.h"
 #include <QComboBox>
 #include <QStringList>
@@ -13,7 +14,6 @@ class TDataSource;
 class TField;
 class TFieldDataLink;
 
-enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
 class TDBCmbCodigoBox : public QComboBox, public TComponent {
     Q_OBJECT
@@ -53,7 +53,9 @@ public:
     void SetHint(const QString& h) { setToolTip(h); }
 
     TComboBoxStyle Style() const { return FStyle; }
-    // Raises EDatabaseError "Valor no asignado" for the simple style while a
+    // The simple and drop-down styles have an edit part, read-only unless
+    // the field is being edited; the others show only the list. Raises
+    // EDatabaseError "Valor no asignado" for the simple style while a
     // containing grid fixes the data source.
     void SetStyle(TComboBoxStyle style);
 
@@ -81,6 +83,7 @@ private:
     // edit state, and flags it; false when it cannot edit.
     bool UserChange(const std::function<void()>& act);
     void ReopenList();
+    void EditingChange();
     std::unique_ptr<TFieldDataLink> FDataLink;
     QStringList FCodigos;
     bool FShowing = false;

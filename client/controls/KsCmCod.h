@@ -5,6 +5,13 @@
 #include <QComboBox>
 #include <QStringList>
 
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
+// Gives a combo box the look of a style: the simple and drop-down styles
+// have an edit part (where typed text never becomes an item), the others
+// only the list. The item shown stays.
+void ApplyComboStyle(QComboBox* combo, TComboBoxStyle style);
+
 class TKsCmbCodigo : public QComboBox, public TComponent {
     Q_OBJECT
     Q_PROPERTY(QStringList Items READ Items WRITE SetItems)
@@ -31,7 +38,12 @@ public:
     void SetItemIndex(int i) { setCurrentIndex(i); }
     QString Hint() const { return toolTip(); }
     void SetHint(const QString& h) { setToolTip(h); }
+    // Drop-down (with an edit part) unless set otherwise, as the platform's
+    // combo box.
+    TComboBoxStyle Style() const { return FStyle; }
+    void SetStyle(TComboBoxStyle style);
 
 private:
     QStringList FCodigos;
+    TComboBoxStyle FStyle = csDropDown;
 };

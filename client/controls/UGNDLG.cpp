@@ -265,6 +265,7 @@ TKQBE::TKQBE(TComponent* owner) : TForm(owner) {
     Edit1->setObjectName(QStringLiteral("Edit1"));
     KsCmbCodigo1 = new TKsCmbCodigo(this, TSGeneral);
     KsCmbCodigo1->Name = QStringLiteral("KsCmbCodigo1");
+    KsCmbCodigo1->SetStyle(csDropDownList);
     KsCmbCodigo1->SetHint(QStringLiteral("Condiciones posibles para filtro"));
     KsCmbCodigo1->SetItems(Operadores());
     KsCmbCodigo1->SetCodigos(CodigosOperador());

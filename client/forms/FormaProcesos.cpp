@@ -152,6 +152,7 @@ void TFrmFormaProcesos::CrearComponentes() {
     NotasCorvane->Name = QStringLiteral("NotasCorvane");
     cmbEmpresa = new TKsCmbCodigo(this, PnlMenu);
     cmbEmpresa->Name = QStringLiteral("cmbEmpresa");
+    cmbEmpresa->SetStyle(csDropDownList);
     {
         QFont f = cmbEmpresa->font();
         f.setBold(true);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <QKeyEvent>
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -87,6 +89,7 @@ TEST_F(DBCmbCodigo, ReadOnlyDatasetDropsTheChoice) {
 }
 
 TEST_F(DBCmbCodigo, KeysChangeTheFieldOnlyWhenEditable) {
+    cmb.SetStyle(csDropDownList);  // type-ahead belongs to the list-only style
     auto press = [&](int key, const QString& text = {}) {
         QKeyEvent ev(QEvent::KeyPress, key, Qt::NoModifier, text);
         QApplication::sendEvent(&cmb, &ev);
@@ -125,6 +128,58 @@ TEST(DBCmbCodigoStyle, SimpleStyleIsRefusedWhileAGridFixesTheSource) {
     EXPECT_EQ(cmb.Style(), csDropDownList);
     cmb.SetStyle(csDropDown);
     EXPECT_EQ(cmb.Style(), csDropDown);
+}
+
+TEST_F(DBCmbCodigo, EachStyleHasAnEditPartOrNot) {
+    const struct {
+        TComboBoxStyle style;
+        bool editPart;
+    } cases[] = {{csDropDown, true}, {csSimple, true}, {csDropDownList, false}, {csOwnerDrawFixed, false},
+                 {csOwnerDrawVariable, false}, {csDropDown, true}};
+    for (const auto& c : cases) {
+        cmb.SetStyle(c.style);
+        EXPECT_EQ(cmb.lineEdit() != nullptr, c.editPart) << int(c.style);
+        EXPECT_EQ(cmb.currentText(), "Media") << "the item shown stays, style " << int(c.style);
+        if (c.editPart) EXPECT_EQ(cmb.lineEdit()->text(), "Media") << int(c.style);
+    }
+}
+
+// What a user meets in the edit part of the drop-down style, typing into the
+// window that holds the combo.
+TEST_F(DBCmbCodigo, TheEditPartOpensForTypingOnlyWhileTheRecordIsEdited) {
+    QWidget window;
+    cmb.setParent(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    cmb.setFocus();
+    ASSERT_EQ(cmb.Style(), csDropDown);
+    QLineEdit* edit = cmb.lineEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "Media");
+    EXPECT_TRUE(edit->isReadOnly()) << "browsing: nothing can be typed";
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_End);
+    QTest::keyClick(window.windowHandle(), 'x');
+    EXPECT_EQ(cds.State(), dsEdit) << "a printable key asks for edit state";
+    EXPECT_FALSE(edit->isReadOnly());
+    EXPECT_EQ(edit->text(), "Mediax");
+    EXPECT_EQ(cmb.CurrentCode(), "1") << "typed text is not a code";
+    cds.Post();
+    EXPECT_EQ(cds.FieldByName("PRI_ALER")->AsString(), "1");
+    EXPECT_TRUE(edit->isReadOnly()) << "posted: read-only again";
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Down);  // Media -> Baja
+    EXPECT_EQ(edit->text(), "Baja");
+    cds.Post();
+    EXPECT_EQ(cds.FieldByName("PRI_ALER")->AsString(), "2");
+
+    cds.ReadOnly = true;  // cannot be edited: keys are swallowed
+    QTest::keyClick(window.windowHandle(), 'y');
+    QTest::keyClick(window.windowHandle(), Qt::Key_Backspace);
+    EXPECT_EQ(cds.State(), dsBrowse);
+    EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_EQ(edit->text(), "Baja");
+    cmb.setParent(nullptr);
 }
 
 TEST(DBCmbCodigoKeys, ACharacterTheFieldRefusesBeepsAndChangesNothing) {

@@ -1,4 +1,5 @@
 #include "controls/KsCmCod.h"
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 TEST(KsCmbCodigo, CodeOfEachSelectionAndPastTheCodes) {
@@ -42,4 +43,19 @@ TEST(KsCmbCodigo, OwnedByAFormComponentList) {
     cmb->Name = "cmbEmpresa";
     EXPECT_EQ(owner.FindComponent("CMBEMPRESA"), cmb);
     EXPECT_EQ(cmb->ClassName(), "TKsCmbCodigo");
+}
+
+TEST(KsCmbCodigo, DropDownWithAnEditPartUnlessTheListOnlyStyleIsSet) {
+    TKsCmbCodigo cmb;
+    cmb.SetItems({"Uno", "Dos"});
+    cmb.SetItemIndex(1);
+    EXPECT_EQ(cmb.Style(), csDropDown);
+    ASSERT_NE(cmb.lineEdit(), nullptr);
+    EXPECT_EQ(cmb.lineEdit()->text(), "Dos");
+    cmb.SetStyle(csDropDownList);
+    EXPECT_EQ(cmb.lineEdit(), nullptr);
+    EXPECT_EQ(cmb.ItemIndex(), 1);
+    cmb.SetStyle(csSimple);
+    ASSERT_NE(cmb.lineEdit(), nullptr);
+    EXPECT_EQ(cmb.CodigoActual(), cmb.Codigo(1));
 }
