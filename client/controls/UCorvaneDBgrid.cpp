@@ -75,12 +75,14 @@ void TCorvaneDBgrid::DrawColumnCell(QPainter* p, const QStyleOptionViewItem& opt
     if (OnDrawColumnCell) OnDrawColumnCell(p, option.rect, index.row(), index.column(), current);
     const TColumn col = VisibleColumn(index.column());
     const auto colores = CellColors(index.row() + 1, col.Color, current);
-    p->save();
-    p->fillRect(option.rect, colores.Fill);
-    p->setPen(colores.Text.isValid() ? colores.Text : option.palette.color(QPalette::Text));
-    p->drawText(option.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                index.data(Qt::DisplayRole).toString());
-    p->restore();
+    // The platform's drawing paints the value with this brush and text
+    // colour; the current row is shown by its colours, not by a selection
+    // or a focus frame.
+    QStyleOptionViewItem opt = option;
+    opt.backgroundBrush = colores.Fill;
+    opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    opt.palette.setColor(QPalette::Text, colores.Text.isValid() ? colores.Text : option.palette.color(QPalette::Text));
+    DefaultDrawColumnCell(p, opt, index);
 }
 
 bool TCorvaneDBgrid::IsReservedColor(const QColor& c) {

@@ -33,6 +33,17 @@ bool AcceptKey(TFieldDataLink& link, const QKeyEvent* e) {
     return true;
 }
 
+// As the platform aligns a field's text: numbers to the right, the rest to
+// the left.
+Qt::Alignment FieldAlignment(const TField* f) {
+    switch (f->DataType()) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftFloat: return Qt::AlignRight;
+    default: return Qt::AlignLeft;
+    }
+}
+
 bool TextMatches(const QString& choices, const QString& text) {
     for (const QString& c : choices.split(QLatin1Char(';')))
         if (c.compare(text, Qt::CaseInsensitive) == 0) return true;
@@ -393,9 +404,9 @@ public:
     TDBGrid* FGrid;
 
 protected:
-    void ActiveChanged() override { FGrid->FModel->Reset(); }
+    void ActiveChanged() override { FGrid->ResetModel(); }
     void DataSetChanged() override {
-        FGrid->FModel->Reset();
+        FGrid->ResetModel();
         FGrid->SyncCurrentRow();
     }
     void LayoutChanged() override { DataSetChanged(); }
@@ -417,8 +428,15 @@ public:
         Application.Run([&] { FGrid->DrawColumnCell(p, option, index); });
         PaintEditButton(p, index);
     }
+    // The default drawing: the value in the cell's font and alignment. A
+    // brush the caller put into the option fills the cell instead of the
+    // column's colour.
     void PaintDefault(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-        QStyledItemDelegate::paint(p, option, index);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (option.backgroundBrush.style() != Qt::NoBrush) opt.backgroundBrush = option.backgroundBrush;
+        const QWidget* w = opt.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
     }
 
 protected:
@@ -503,6 +521,7 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
         const QColor c = FGrid->VisibleColumn(index.column()).Color;
         if (c.isValid()) return c;
     }
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(FieldAlignment(f) | Qt::AlignVCenter);
     return {};
 }
 
@@ -564,6 +583,13 @@ TDBGrid::TDBGrid(TComponent* owner, QWidget* parent) : QTableView(parent), TComp
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     // A title wider than its column is cut, never shortened with an ellipsis.
     horizontalHeader()->setTextElideMode(Qt::ElideNone);
+    // A width given to a column (by the user or in code) outlives the
+    // dataset's next open, refresh or close.
+    QObject::connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (FApplyingWidths || section >= FModel->columnCount()) return;
+        const QString name = VisibleColumn(section).FieldName.toUpper();
+        if (!name.isEmpty()) FWidths[name] = size;
+    });
     QObject::connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
                      Guarded([this](const QModelIndex& cur, const QModelIndex&) {
                          if (FSyncing || !cur.isValid()) return;
@@ -581,17 +607,55 @@ TDataSet* TDBGrid::DataSet() const { return FLink->DataSet(); }
 
 void TDBGrid::SetDataSource(TDataSource* ds) {
     FLink->SetDataSource(ds);
-    FModel->Reset();
+    ResetModel();
     SyncCurrentRow();
 }
 
 void TDBGrid::ColumnsChanged() {
-    FModel->Reset();
-    for (int i = 0; i < VisibleColumnCount(); ++i) {
-        const TColumn c = VisibleColumn(i);
-        if (c.Width >= 0) setColumnWidth(i, c.Width);
-    }
+    // New columns: the widths they set replace any given before.
+    FWidths.clear();
+    ResetModel();
     SyncCurrentRow();
+}
+
+void TDBGrid::ResetModel() {
+    // The header forgets its section sizes when the model resets.
+    FApplyingWidths = true;
+    FModel->Reset();
+    FApplyingWidths = false;
+    ApplyColumnWidths();
+}
+
+void TDBGrid::ApplyColumnWidths() {
+    FApplyingWidths = true;
+    const int n = FModel->columnCount();
+    for (int i = 0; i < n; ++i) {
+        const TColumn c = VisibleColumn(i);
+        const auto given = FWidths.find(c.FieldName.toUpper());
+        setColumnWidth(i, given != FWidths.end() ? given->second : c.Width >= 0 ? c.Width : DefaultColumnWidth(i));
+    }
+    FApplyingWidths = false;
+}
+
+int TDBGrid::DefaultColumnWidth(int i) const {
+    TField* f = FModel->FieldAt(i);
+    if (!f) return horizontalHeader()->defaultSectionSize();
+    int chars = f->DisplayWidth;
+    if (chars <= 0) {
+        switch (f->DataType()) {
+        case TFieldType::ftSmallint: chars = 6; break;
+        case TFieldType::ftInteger: chars = 11; break;
+        case TFieldType::ftBoolean: chars = 5; break;
+        case TFieldType::ftDate:
+        case TFieldType::ftTime:
+        case TFieldType::ftFloat: chars = 10; break;
+        case TFieldType::ftDateTime: chars = 18; break;
+        default: chars = IsStringType(f->DataType()) && !f->IsBlob() && f->Size() > 0 ? f->Size() : 10; break;
+        }
+        chars = std::min(chars, kMaxDefaultChars);
+    }
+    const int cell = chars * fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8;
+    return std::max(cell, horizontalHeader()->sectionSizeHint(i));
 }
 
 void TDBGrid::FitColumns() {

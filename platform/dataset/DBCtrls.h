@@ -14,6 +14,7 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <functional>
+#include <map>
 #include <memory>
 
 // What every single-field control shares.
@@ -234,6 +235,11 @@ public:
     // Widens each visible column to its title and to the widest text it
     // shows now; a column never gets narrower than its set width.
     void FitColumns();
+    // The width of a visible column that has none set: its field's display
+    // width in characters of the grid's font (strings: their size, at most
+    // kMaxDefaultChars), and never narrower than its title.
+    int DefaultColumnWidth(int i) const;
+    static constexpr int kMaxDefaultChars = 40;
     TField* SelectedField() const;
     TDataSetModel* Model() const { return FModel.get(); }
     // The visible columns as shown (persistent ones, or one per visible field).
@@ -257,6 +263,14 @@ private:
     friend class TDataSetModel;
     class TGridLink;
     void SyncCurrentRow();
+    // Rebuilds the model from the dataset, then gives each column its width
+    // again: the one it was resized to, else its set width, else the default.
+    void ResetModel();
+    void ApplyColumnWidths();
+    // Widths columns were given since the columns were last set (by the
+    // user, by FitColumns or by the form), by field name in upper case.
+    std::map<QString, int> FWidths;
+    bool FApplyingWidths = false;
     std::unique_ptr<TGridLink> FLink;
     std::unique_ptr<TDataSetModel> FModel;
     class TGridDelegate* FDelegate = nullptr;

@@ -70,6 +70,41 @@ TEST_F(GridTest, ReservedColumnColourStaysInEveryRow) {
     EXPECT_FALSE(grid.CellColors(2, ToQColor(clGray), false).Text.isValid());
 }
 
+TEST_F(GridTest, ValuesKeepTheirFieldsAlignmentOverTheRowColours) {
+    // Wide columns, so that where the text lies shows its alignment.
+    grid.Columns() = {TColumn{"NAME", {}, 160, true, QColor(), false},
+                      TColumn{"COD_EMPL", {}, 160, true, QColor(), false}};
+    grid.ColumnsChanged();
+    grid.resize(400, 200);
+    cds.SetRecNo(2);
+    grid.show();
+    QApplication::processEvents();
+    const QImage img = grid.viewport()->grab().toImage();
+    // The span of pixels in a cell that differ from its fill: the text.
+    const auto inked = [&](int row, int column, const QColor& fill) {
+        const QRect r = grid.visualRect(grid.model()->index(row, column));
+        int left = r.right(), right = r.left();
+        for (int y = r.top() + 2; y < r.bottom() - 1; ++y)
+            for (int x = r.left() + 2; x < r.right() - 1; ++x)
+                if (img.pixelColor(x, y) != fill) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return std::pair{left - r.left(), r.right() - right};  // margins to the cell's edges
+    };
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const QColor fill = ToQColor(row == 1 ? clHighlight : clWhite);
+        EXPECT_EQ(Fill(row, 1), fill);
+        const auto [numLeft, numRight] = inked(row, 1, fill);
+        EXPECT_GT(numLeft, 80) << "a number lies at the right";
+        EXPECT_LT(numRight, 12);
+        const auto [textLeft, textRight] = inked(row, 0, fill);
+        EXPECT_LT(textLeft, 12) << "a text lies at the left";
+        EXPECT_GT(textRight, 60);
+    }
+}
+
 TEST_F(GridTest, EstablecerColores) {
     struct Case {
         bool porDefecto;

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -258,6 +259,84 @@ TEST_F(ControlsFixture, GridColumnsChooseFieldsTitlesAndColours) {
     EXPECT_EQ(m->data(m->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(Qt::gray));
     EXPECT_FALSE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
     EXPECT_EQ(grid.columnWidth(0), 120);
+}
+
+TEST_F(ControlsFixture, GridWidthsHoldWhenTheDatasetOpensRefreshesOrReopens) {
+    // Columns set while the dataset is closed, as a form sets them before
+    // its query opens; then what can happen to the dataset afterwards.
+    ds.MergeChangeLog();
+    const auto reopen = [&](TClientDataSet& d) {
+        const TDataPacket datos = d.Data();
+        d.Close();
+        d.SetData(datos);
+        if (!d.Active()) d.Open();
+    };
+    const TDataPacket datos = ds.Data();
+    ds.Close();
+    TDBGrid grid;
+    grid.Columns() = {{"COD", "", 76, true, {}, false}, {"NOM", "", 412, true, {}, false}};
+    grid.SetDataSource(&src);
+    grid.ColumnsChanged();
+    const struct {
+        const char* step;
+        std::function<void()> run;
+    } steps[] = {
+        {"open", [&] { ds.SetData(datos); if (!ds.Active()) ds.Open(); }},
+        {"refresh", [&] { ds.Refresh(); }},
+        {"append and post", [&] { ds.AppendRecord({3, QString("Ciro")}); }},
+        {"close and open", [&] { reopen(ds); }},
+        {"another source", [&] { grid.SetDataSource(nullptr); grid.SetDataSource(&src); }},
+    };
+    for (const auto& st : steps) {
+        st.run();
+        ASSERT_EQ(grid.Model()->columnCount(), 2) << st.step;
+        EXPECT_EQ(grid.columnWidth(0), 76) << st.step;
+        EXPECT_EQ(grid.columnWidth(1), 412) << st.step;
+    }
+    // A width given afterwards (the user's drag, a form's fit) holds too...
+    grid.setColumnWidth(0, 150);
+    ds.MergeChangeLog();
+    ds.Refresh();
+    EXPECT_EQ(grid.columnWidth(0), 150);
+    reopen(ds);
+    EXPECT_EQ(grid.columnWidth(0), 150);
+    // ...until the form sets its columns again.
+    grid.Columns()[0].Width = 90;
+    grid.ColumnsChanged();
+    EXPECT_EQ(grid.columnWidth(0), 90);
+}
+
+TEST_F(ControlsFixture, GridColumnWithoutAWidthShowsItsFieldAndTitle) {
+    TClientDataSet lista{nullptr};
+    lista.FieldDefs.Add("COD", TFieldType::ftInteger);
+    lista.FieldDefs.Add("NOM_LARGO", TFieldType::ftString, 30);
+    lista.FieldDefs.Add("DES_ENORME", TFieldType::ftString, 4000);
+    lista.CreateDataSet();
+    lista.FieldByName("COD")->SetDisplayLabel("Código de la variable del sistema");
+    TDataSource fuente{nullptr};
+    fuente.SetDataSet(&lista);
+    TDBGrid grid;
+    grid.SetDataSource(&fuente);
+    const int digit = grid.fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const int title = grid.fontMetrics().horizontalAdvance("Código de la variable del sistema");
+    EXPECT_GE(grid.columnWidth(0), title) << "the title is not cut";
+    EXPECT_GE(grid.columnWidth(1), 30 * digit) << "thirty characters fit";
+    EXPECT_LE(grid.columnWidth(2), (TDBGrid::kMaxDefaultChars + 2) * digit) << "a huge size is not a huge column";
+    EXPECT_GE(grid.columnWidth(2), TDBGrid::kMaxDefaultChars * digit);
+    lista.FieldByName("NOM_LARGO")->DisplayWidth = 5;
+    lista.Refresh();
+    EXPECT_LT(grid.columnWidth(1), 30 * digit) << "the field's display width decides";
+}
+
+TEST_F(ControlsFixture, GridAlignsNumbersRightAndTextLeft) {
+    TDBGrid grid;
+    grid.SetDataSource(&src);
+    auto* m = grid.Model();
+    const auto align = [&](int column) {
+        return Qt::Alignment(m->data(m->index(0, column), Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(align(0), Qt::AlignRight);  // COD, an integer
+    EXPECT_EQ(align(1), Qt::AlignLeft);   // NOM, a string
 }
 
 }  // namespace
