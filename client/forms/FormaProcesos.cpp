@@ -124,6 +124,7 @@ void TFrmFormaProcesos::CrearComponentes() {
     raiz->setSpacing(0);
 
     MnMnuPrincipal = new QMenuBar(this);
+    MnMnuPrincipal->setObjectName(QStringLiteral("MnMnuPrincipal"));
     ExportarDatos1 = MnMnuPrincipal->addMenu(QStringLiteral("E&xportar Datos"));
     ExportarDatos1->setObjectName(QStringLiteral("ExportarDatos1"));
     Texto1 = ExportarDatos1->addAction(QStringLiteral("&Texto"));
@@ -143,9 +144,11 @@ void TFrmFormaProcesos::CrearComponentes() {
 
     // Top band: notes button and company selector, product image.
     GridPanel1 = new QWidget(this);
+    GridPanel1->setObjectName(QStringLiteral("GridPanel1"));
     auto* banda = new QHBoxLayout(GridPanel1);
     banda->setContentsMargins(2, 2, 2, 2);
     PnlMenu = new QWidget(GridPanel1);
+    PnlMenu->setObjectName(QStringLiteral("PnlMenu"));
     auto* menu = new QHBoxLayout(PnlMenu);
     menu->setContentsMargins(0, 0, 0, 0);
     NotasCorvane = new TKNotas(this, PnlMenu);
@@ -166,6 +169,7 @@ void TFrmFormaProcesos::CrearComponentes() {
     menu->addWidget(cmbEmpresa);
     menu->addStretch();
     PnlCorvanE = new QWidget(GridPanel1);
+    PnlCorvanE->setObjectName(QStringLiteral("PnlCorvanE"));
     auto* marca = new QHBoxLayout(PnlCorvanE);
     marca->setContentsMargins(0, 0, 0, 0);
     ImgCorvanE = new QLabel(QStringLiteral("CorvanE"), PnlCorvanE);
@@ -189,14 +193,17 @@ void TFrmFormaProcesos::CrearComponentes() {
     ScBFrm->setFrameShape(QFrame::NoFrame);
     trabajo->addWidget(ScBFrm, 1);
     Panel3 = new QWidget(PnlFrmPrncpal);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
     auto* progreso = new QHBoxLayout(Panel3);
     progreso->setContentsMargins(0, 0, 0, 0);
     ProgressBar1 = new QProgressBar(Panel3);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setMaximumHeight(8);
     progreso->addWidget(ProgressBar1);
     trabajo->addWidget(Panel3);
     Panel2 = new QWidget(PnlFrmPrncpal);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFixedHeight(36);
     PnlOkCancel = new QWidget(Panel2);
     PnlOkCancel->setObjectName(QStringLiteral("PnlOkCancel"));

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace LngAccess {
 namespace {
@@ -142,9 +143,15 @@ void SetHint(QObject* c, const QString& v) {
     else if (auto* a = qobject_cast<QAction*>(o)) a->setStatusTip(v);
 }
 
+// A grid's column titles are its list: those of a table whose header has items.
+QTableWidget* TablaConTitulos(QObject* o) {
+    auto* t = qobject_cast<QTableWidget*>(o);
+    return t && t->columnCount() > 0 && t->horizontalHeaderItem(0) ? t : nullptr;
+}
+
 bool HasItems(QObject* c) {
     QObject* o = c;
-    return qobject_cast<QComboBox*>(o) || qobject_cast<QListWidget*>(o) || ListProp(c).isValid();
+    return qobject_cast<QComboBox*>(o) || qobject_cast<QListWidget*>(o) || TablaConTitulos(o) || ListProp(c).isValid();
 }
 
 QStringList Items(QObject* c) {
@@ -154,6 +161,9 @@ QStringList Items(QObject* c) {
         for (int i = 0; i < cb->count(); ++i) out << cb->itemText(i);
     } else if (auto* lw = qobject_cast<QListWidget*>(o)) {
         for (int i = 0; i < lw->count(); ++i) out << lw->item(i)->text();
+    } else if (QTableWidget* t = TablaConTitulos(o)) {
+        for (int i = 0; i < t->columnCount(); ++i)
+            out << (t->horizontalHeaderItem(i) ? t->horizontalHeaderItem(i)->text() : QString());
     } else if (QMetaProperty p = ListProp(c); p.isValid()) {
         out = p.read(o).toStringList();
     }
@@ -166,6 +176,8 @@ void SetItem(QObject* c, int index, const QString& v) {
         cb->setItemText(index, v);
     } else if (auto* lw = qobject_cast<QListWidget*>(o)) {
         if (QListWidgetItem* it = lw->item(index)) it->setText(v);
+    } else if (QTableWidget* t = TablaConTitulos(o)) {
+        if (QTableWidgetItem* it = t->horizontalHeaderItem(index)) it->setText(v);
     } else if (QMetaProperty p = ListProp(c); p.isValid()) {
         QStringList l = p.read(o).toStringList();
         if (index >= 0 && index < l.size()) {

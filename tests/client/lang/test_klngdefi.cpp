@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -254,11 +255,13 @@ TEST_F(Translation, PlainControlsOfTheFormAreReachedWhereverTheyLie) {
     QAction* texto = archivo->addAction("&Texto");
     auto* popup = new QMenu(&form);
     QAction* vista = popup->addAction("Vista Previa");
+    auto* grilla = new QTableWidget(2, 2, panel);
+    grilla->setHorizontalHeaderLabels({"Campo", "Criterio"});
     lng->SetJsonText(Dict(E("&Aceptar", "&Accept") + "," + E("Acepta los datos", "Accepts the data") + "," +
                           E("Nombre", "Name") + "," + E("Opciones", "Options") + "," + E("Todos", "All") + "," +
                           E("Uno", "One") + "," + E("Programas", "Programs") + "," + E("Salir", "Exit") + "," +
                           E("Archivo", "File") + "," + E("File", "Fichero") + "," + E("&Texto", "&Text") + "," +
-                          E("Vista Previa", "Preview")));
+                          E("Vista Previa", "Preview") + "," + E("Campo", "Field")));
     lng->Translate(&form);
     EXPECT_EQ(aceptar->text(), "&Accept");
     EXPECT_EQ(aceptar->toolTip(), "Accepts the data");
@@ -273,6 +276,8 @@ TEST_F(Translation, PlainControlsOfTheFormAreReachedWhereverTheyLie) {
     EXPECT_EQ(archivo->menuAction()->text(), "File");
     EXPECT_EQ(texto->text(), "&Text");
     EXPECT_EQ(vista->text(), "Preview");
+    EXPECT_EQ(grilla->horizontalHeaderItem(0)->text(), "Field");  // a grid's column titles
+    EXPECT_EQ(grilla->horizontalHeaderItem(1)->text(), "Criterio");
     EXPECT_EQ(form.Caption(), "Empleados");
 }
 
