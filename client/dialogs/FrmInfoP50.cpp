@@ -62,7 +62,17 @@ void TGauge::Set(int& member, int v) {
     const bool colour = &member == &FForeColor && member != v;
     member = v;
     const double after = Ratio();
-    if (colour || int(width() * after) != widthBefore || int(after * 100) != percentBefore) update();
+    if (!colour && int(width() * after) == widthBefore && int(after * 100) == percentBefore) return;
+    if (FRetenido)
+        FPendiente = true;
+    else
+        update();
+}
+
+void TGauge::PintarPendiente() {
+    if (!FPendiente) return;
+    FPendiente = false;
+    repaint();
 }
 
 double TGauge::Ratio() const {
@@ -184,14 +194,11 @@ QString TFrmInfoP50::FormatTiempoTranscurrido(qint64 ms) {
         .arg(segundos, 2, 10, QLatin1Char('0'));
 }
 
-// Messages and errors are rare and painted at once; the item's labels are
-// painted by the round of the event loop that follows a due paint.
-void TFrmInfoP50::SetLabel(QLabel* label, const QString& text, bool ahora) {
+// A label is repainted as soon as its text changes.
+void TFrmInfoP50::SetLabel(QLabel* label, const QString& text) {
+    if (label->text() == text) return;
     label->setText(text);
-    if (ahora)
-        label->repaint();
-    else
-        label->update();
+    label->repaint();
 }
 
 bool TFrmInfoP50::PintadoVencido(qint64 ahora) const {
@@ -211,6 +218,7 @@ void TFrmInfoP50::Pintar() {
         SetLabel(LTiempoTranscurrido, FormatTiempoTranscurrido(FTranscurridoMs));
         FTiemposPendientes = false;
     }
+    GBarraDeAvance->PintarPendiente();
 }
 
 void TFrmInfoP50::NombreItemActual(const QString& Value) {
@@ -240,9 +248,20 @@ void TFrmInfoP50::IniciarItem(const QString& nombre, int numero, bool conIdentif
         FHoraDeInicioTrans = FHoraDeInicioItem;
         FHoraDeInicioTransAsignada = true;
     }
-    if (PintadoVencido(FHoraDeInicioItem)) {
-        Pintar();
+    if (PintadoVencido(FHoraDeInicioItem)) Pintar();
+    AtenderEventos(FHoraDeInicioItem);
+}
+
+// Posted events (and the clicks the window system has already handed over)
+// are cheap to deliver: at every item. A full round of the event loop asks
+// the system for new input, timers and sockets, which costs about as much as
+// a quick item: at most every kIntervaloEventosMs.
+void TFrmInfoP50::AtenderEventos(qint64 ahora) {
+    if (ahora - FUltimaRonda >= kIntervaloEventosMs || ahora < FUltimaRonda) {
+        FUltimaRonda = ahora;
         QCoreApplication::processEvents();
+    } else {
+        QCoreApplication::sendPostedEvents();
     }
 }
 
@@ -255,7 +274,7 @@ QString TFrmInfoP50::TextoItem() const {
 }
 
 void TFrmInfoP50::MensajeDelProceso(const QString& Value) {
-    if (FContinuarProceso) SetLabel(LMensajeDelProceso, Value, isVisible());
+    if (FContinuarProceso) SetLabel(LMensajeDelProceso, Value);
 }
 
 void TFrmInfoP50::UltimoError(const QString& Value) {
@@ -264,9 +283,9 @@ void TFrmInfoP50::UltimoError(const QString& Value) {
         return;
     }
     Pintar();  // the item the error belongs to shows with it
-    SetLabel(LUltimoError, TextoItem() + QStringLiteral(": ") + Value, true);
+    SetLabel(LUltimoError, TextoItem() + QStringLiteral(": ") + Value);
     ++FNumeroDeErroresProducidos;
-    SetLabel(LNumeroDeErroresProducidos, QString::number(FNumeroDeErroresProducidos), true);
+    SetLabel(LNumeroDeErroresProducidos, QString::number(FNumeroDeErroresProducidos));
 }
 
 void TFrmInfoP50::Inicializar(int pCantidadDeRegistros, bool pResetAll) {
@@ -289,6 +308,8 @@ void TFrmInfoP50::Inicializar(int pCantidadDeRegistros, bool pResetAll) {
     }
     Pintar();
     MensajeDelProceso(QString());
+    // The gauge moves with every item but is painted with the labels.
+    GBarraDeAvance->SetPintadoRetenido(true);
     GBarraDeAvance->SetMaxValue(pCantidadDeRegistros);
     GBarraDeAvance->SetProgress(0);
     FColorRojo = 0;
@@ -298,6 +319,7 @@ void TFrmInfoP50::Inicializar(int pCantidadDeRegistros, bool pResetAll) {
     // red. A run without items has no steps.
     FPasosDeColor = pCantidadDeRegistros > 0 ? 255.0 / (pCantidadDeRegistros / 2.0) : 0.0;
     show();
+    FUltimaRonda = FUltimaLectura;
     QCoreApplication::processEvents();
 }
 
@@ -312,7 +334,6 @@ void TFrmInfoP50::TerminarItem(bool setProgress, int progress) {
     FUltimoTiempoMs = ahora - FHoraDeInicioItem;
     FTranscurridoMs = ahora - FHoraDeInicioTrans;
     FTiemposPendientes = true;
-    if (PintadoVencido(ahora)) Pintar();
     GBarraDeAvance->SetProgress(setProgress ? progress : GBarraDeAvance->Progress() + 1);
     const int maximo = GBarraDeAvance->MaxValue();
     if (maximo > 0) {
@@ -326,6 +347,7 @@ void TFrmInfoP50::TerminarItem(bool setProgress, int progress) {
         }
     }
     ActualizarColor();
+    if (PintadoVencido(ahora)) Pintar();
 }
 
 void TFrmInfoP50::ItemActualTerminado() {
@@ -342,13 +364,15 @@ void TFrmInfoP50::EmpleadoActualTerminado(int pInRegActu) {
 
 void TFrmInfoP50::Finalizar() {
     FTranscurridoMs = Ahora() - FHoraDeInicioTrans;
-    Pintar();
-    SetLabel(LTiempoTranscurrido, FormatTiempoTranscurrido(FTranscurridoMs));
-    // Painted by the event loop: the window stays for its owner or closes.
-    if (FContinuarProceso) SetLabel(LMensajeDelProceso, QStringLiteral("PROCESO TERMINADO"));
+    // The end of the run is painted at once: the owner may close the window
+    // before the event loop runs again.
     BSalir->setEnabled(true);
     BDetenerProceso->setEnabled(false);
     GBarraDeAvance->SetForeColor(clBlue);
+    if (FContinuarProceso) SetLabel(LMensajeDelProceso, QStringLiteral("PROCESO TERMINADO"));
+    Pintar();
+    SetLabel(LTiempoTranscurrido, FormatTiempoTranscurrido(FTranscurridoMs));
+    GBarraDeAvance->SetPintadoRetenido(false);
 }
 
 void TFrmInfoP50::BDetenerProcesoClick() {

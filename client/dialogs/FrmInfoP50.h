@@ -5,10 +5,13 @@
 // to red as the run advances. Its owner drives it item by item; the stop
 // button only silences further process messages.
 //
-// A run may have many quick items: the item name, its counter and the two
-// times are kept as values and formatted into their labels only when the
-// window repaints (at most every kIntervaloPintadoMs, and at the end), and
-// times are taken from a monotonic clock.
+// Pending events are handled at the start of every item (a full round of the
+// event loop at most every kIntervaloEventosMs), so the window, its stop
+// button and the rest of the program keep answering during a run. A run
+// may have many quick items: the item name, its counter, the two times and
+// the gauge are kept as values and painted at most every
+// kIntervaloPintadoMs (each label repainted as its text changes) and at the
+// end; times are taken from a monotonic clock.
 #include "core/Forms.h"
 
 #include <QString>
@@ -20,7 +23,8 @@ class QLabel;
 class QToolButton;
 
 // The platform's gauge: a horizontal bar filled in proportion to Progress
-// over MaxValue, in ForeColor (a platform colour, $00BBGGRR).
+// over MaxValue, in ForeColor (a platform colour, $00BBGGRR). While painting
+// is held back, a change of what it shows waits for PintarPendiente.
 class TGauge : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +35,9 @@ public:
     void SetProgress(int v);
     int ForeColor() const { return FForeColor; }
     void SetForeColor(int c);
+    void SetPintadoRetenido(bool v) { FRetenido = v; }
+    // Paints at once what changed while painting was held back.
+    void PintarPendiente();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -41,6 +48,8 @@ private:
     int FMaxValue = 0;
     int FProgress = 0;
     int FForeColor = 0x0000FF00;
+    bool FRetenido = false;
+    bool FPendiente = false;
 };
 
 class TFrmInfoP50 : public TForm {
@@ -111,6 +120,8 @@ public:
     static void SetClock(std::function<qint64()> clock);
     // Least time between two paints of the item labels during a run.
     static constexpr int kIntervaloPintadoMs = 40;
+    // Least time between two full rounds of the event loop during a run.
+    static constexpr int kIntervaloEventosMs = 10;
 
     // "1m:5s:30ms": minutes, seconds and milliseconds of a span, hours dropped.
     static QString FormatUltimoTiempo(qint64 milliseconds);
@@ -118,7 +129,7 @@ public:
     static QString FormatTiempoTranscurrido(qint64 milliseconds);
 
 private:
-    void SetLabel(QLabel* label, const QString& text, bool ahora = false);
+    void SetLabel(QLabel* label, const QString& text);
     void IniciarItem(const QString& nombre, int numero, bool conIdentificacion, double identificacion);
     QString TextoItem() const;
     void TerminarItem(bool setProgress, int progress);
@@ -129,6 +140,8 @@ private:
     bool PintadoVencido(qint64 ahora) const;
     // Formats the kept item values into their labels and paints them.
     void Pintar();
+    // Lets pending events be handled at the start of an item.
+    void AtenderEventos(qint64 ahora);
 
     bool FContinuarProceso = false;
     int FItemActual = 0;
@@ -152,6 +165,7 @@ private:
     double FPasosDeColor = 0;
     bool FPintado = false;            // painted at least once since Inicializar
     qint64 FUltimoPintado = 0;
+    qint64 FUltimaRonda = 0;          // last full round of the event loop
 };
 
 // The unit's form variable: the window of the run in progress, if any.

@@ -1,9 +1,15 @@
 // The progress window: gauge colours, counters, times, errors, stop and exit.
 #include "dialogs/FrmInfoP50.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMap>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -24,6 +30,47 @@ protected:
     qint64 now = 1000000;
     std::unique_ptr<TFrmInfoP50> form;
 };
+
+// Counts the events of its own type it receives.
+class Receptor : public QObject {
+public:
+    static inline const QEvent::Type kTipo = QEvent::Type(QEvent::registerEventType());
+    int recibidos = 0;
+    bool event(QEvent* e) override {
+        if (e->type() != kTipo) return QObject::event(e);
+        ++recibidos;
+        return true;
+    }
+};
+
+// Records what each watched widget showed the last time it was painted.
+class Pintados : public QObject {
+public:
+    QMap<QObject*, QString> texto;
+    QMap<QObject*, int> color;
+    QMap<QObject*, bool> habilitado;
+    void Vigilar(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Paint) return false;
+        if (auto* l = qobject_cast<QLabel*>(o)) texto[o] = l->text();
+        if (auto* g = qobject_cast<TGauge*>(o)) color[o] = g->ForeColor();
+        if (auto* w = qobject_cast<QWidget*>(o)) habilitado[o] = w->isEnabled();
+        return false;
+    }
+};
+
+// A left click queued on the window at the centre of w, as the window
+// system delivers it: a press and a release.
+void ClickEnCola(QWidget* w) {
+    QWindow* ventana = w->window()->windowHandle();
+    ASSERT_NE(ventana, nullptr);
+    const QPointF p = w->mapTo(w->window(), w->rect().center());
+    const QPointF g = w->mapToGlobal(w->rect().center());
+    QCoreApplication::postEvent(ventana, new QMouseEvent(QEvent::MouseButtonPress, p, g, Qt::LeftButton,
+                                                         Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(ventana, new QMouseEvent(QEvent::MouseButtonRelease, p, g, Qt::LeftButton,
+                                                         Qt::NoButton, Qt::NoModifier));
+}
 
 TEST_F(FrmInfoP50Test, GaugeRunsFromGreenThroughYellowToRed) {
     struct Case {
@@ -178,6 +225,76 @@ TEST_F(FrmInfoP50Test, StopSilencesMessagesAndFinishEnablesExit) {
     EXPECT_FALSE(form->BDetenerProceso->isEnabled());
     form->BSalir->click();
     EXPECT_FALSE(form->isVisible());
+}
+
+// However quick the items, what was posted while one ran is delivered when
+// the next one starts.
+TEST_F(FrmInfoP50Test, PendingEventsAreDeliveredAtEveryItem) {
+    Receptor receptor;
+    form->Inicializar(200, true);
+    for (int i = 1; i <= 200; ++i) {
+        form->EmpleadoActual(i, "Adjuntando......");
+        ASSERT_EQ(receptor.recibidos, i - 1) << "item " << i;
+        QCoreApplication::postEvent(&receptor, new QEvent(Receptor::kTipo));
+        form->EmpleadoActualTerminado();
+    }
+    form->Finalizar();
+}
+
+// Timers and the window system's input need a round of the event loop: one
+// runs during the run once a little time has passed.
+TEST_F(FrmInfoP50Test, TimersRunDuringARun) {
+    form->Inicializar(3, true);
+    bool disparado = false;
+    QTimer t;
+    t.setSingleShot(true);
+    t.setInterval(0);
+    QObject::connect(&t, &QTimer::timeout, [&] { disparado = true; });
+    t.start();
+    form->EmpleadoActual(1, "Adjuntando......");
+    form->EmpleadoActualTerminado();
+    now += TFrmInfoP50::kIntervaloEventosMs;
+    form->EmpleadoActual(2, "Adjuntando......");
+    EXPECT_TRUE(disparado);
+    form->EmpleadoActualTerminado();
+    form->Finalizar();
+}
+
+TEST_F(FrmInfoP50Test, StopButtonAnswersAClickDuringTheRun) {
+    form->Inicializar(5, true);
+    form->MensajeDelProceso("Verificando archivos adjuntos en Sistema.....");
+    for (int i = 1; i <= 5; ++i) {
+        form->EmpleadoActual(i, "Adjuntando......");
+        EXPECT_EQ(form->ContinuarProceso(), i <= 3) << "item " << i;
+        if (i == 3) ClickEnCola(form->BDetenerProceso);
+        form->MensajeDelProceso("otro");
+        form->EmpleadoActualTerminado();
+    }
+    form->Finalizar();
+    EXPECT_EQ(form->LMensajeDelProceso->text(), "DETENIENDO EL PROCESO...");
+}
+
+// The owner closes the window right after the end of the run: the last item,
+// the end message, the blue gauge and the exit button are on screen by then.
+TEST_F(FrmInfoP50Test, EndOfTheRunIsPaintedBeforeTheWindowCloses) {
+    Pintados pintados;
+    for (QWidget* w : std::initializer_list<QWidget*>{form->LItemActual, form->LMensajeDelProceso, form->LUltimoTiempo,
+                                                      form->GBarraDeAvance, form->BSalir})
+        pintados.Vigilar(w);
+    form->Inicializar(3, true);
+    EXPECT_EQ(pintados.texto.value(form->LItemActual), "0 de 3");
+    for (int i = 1; i <= 3; ++i) {
+        form->EmpleadoActual(i, "Adjuntando......");
+        now += 2;
+        form->EmpleadoActualTerminado();
+    }
+    form->Finalizar();
+    EXPECT_EQ(pintados.texto.value(form->LItemActual), "3 de 3");
+    EXPECT_EQ(pintados.texto.value(form->LUltimoTiempo), "0m:0s:2ms");
+    EXPECT_EQ(pintados.texto.value(form->LMensajeDelProceso), "PROCESO TERMINADO");
+    EXPECT_EQ(pintados.color.value(form->GBarraDeAvance), TFrmInfoP50::clBlue);
+    EXPECT_TRUE(pintados.habilitado.value(form->BSalir));
+    form->Close();
 }
 
 TEST_F(FrmInfoP50Test, DetailsToggleHidesThePanelsAndShrinksTheForm) {
