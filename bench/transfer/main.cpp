@@ -1,12 +1,12 @@
-// The person search of the main form for a person with 10,000 attachments:
-// from the browse click to the filled tree (person look-up, indexed provider,
+// The person search of the main form for a person with 1,000, 10,000 and
+// 50,000 attachments, one line per size: from the browse click to the filled tree (person look-up, indexed provider,
 // progress window, one node per attachment), against opening the same
 // provider and walking it, reading the same fields through fields looked up
 // once (as the form does), without the tree. The two alternate; the last
 // lines are the spread and the median of the per-pair ratios (search time
 // over walk time).
-//   bench_transfer [--files N] [--pairs N]   (defaults 10000, and 500,000 / N
-//   pairs between 5 and 101)
+//   bench_transfer [--files N] [--pairs N]   (defaults: the three sizes, and
+//   500,000 / N pairs between 5 and 101)
 #include "core/Dialogs.h"
 #include "transfer/DtmVestrel.h"
 #include "transfer/FrmVestrel.h"
@@ -54,14 +54,9 @@ void Fill(const QString& file, int files) {
     });
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int files = bench::IntOption(app.arguments(), "--files", 10000);
-    // Small runs are short against the machine's noise: more pairs for them.
-    const int pairs = bench::IntOption(app.arguments(), "--pairs", std::clamp(500000 / std::max(files, 1), 5, 101));
+// One size: a fresh database and peer, then the pairs; prints the lines of
+// the size. False when the peer does not start.
+bool Medir(int files, int pairs, double target) {
     QTemporaryDir dir;
     qputenv("VESTREL_ROOT", dir.path().toUtf8());
     qputenv("VESTREL_SIBLING_LOG", dir.filePath(QStringLiteral("siblings.log")).toUtf8());
@@ -69,16 +64,8 @@ int main(int argc, char** argv) {
     Fill(dbFile, files);
 
     QProcess peer;
-    if (!bench::StartAppServerPeer(peer, dbFile, dir.path())) return 2;
+    if (!bench::StartAppServerPeer(peer, dbFile, dir.path())) return false;
 
-    // Every dialog is answered at once (nothing may block the run).
-    TDialogService::Instance().SetResponder([](const TDialogRequest&) { return TDialogAnswer{}; });
-    gStProtocolo = QStringLiteral("DCOM");
-    gStServidor = QStringLiteral("127.0.0.1");
-    gStUsuarioHost = QStringLiteral("ADMIN");
-    gStSesionHost = QStringLiteral("1D");
-    gStServerGUID = ServerIdentity::kGUID;
-    gStServerName = ServerIdentity::kName;
     DtmVestrel = new TDtmVestrel(nullptr);
     FrmVestrel = new TFrmVestrel(nullptr);
 
@@ -115,9 +102,12 @@ int main(int argc, char** argv) {
     recorrido();
     const bench::TPairs p = bench::Alternate(pairs, recorrido, busqueda);
 
-    std::printf("person search, click to filled tree: %.1f ms (%d attachment nodes, median)\n", bench::Median(p.measured), nodos);
-    std::printf("provider opened and walked:          %.1f ms (%d rows, median)\n", bench::Median(p.baseline), filas);
-    bench::PrintRatio("person_search", p.Ratios(), 1.5);
+    std::printf("%d attachments: person search, click to filled tree: %.1f ms (%d attachment nodes, median)\n", files,
+                bench::Median(p.measured), nodos);
+    std::printf("%d attachments: provider opened and walked:          %.1f ms (%d rows, median)\n", files,
+                bench::Median(p.baseline), filas);
+    const QByteArray name = "person_search_" + QByteArray::number(files);
+    bench::PrintRatio(name.constData(), p.Ratios(), target);
 
     delete FrmVestrel;
     FrmVestrel = nullptr;
@@ -125,5 +115,32 @@ int main(int argc, char** argv) {
     DtmVestrel = nullptr;
     peer.kill();
     peer.waitForFinished(5000);
-    return sink < 0 ? 1 : 0;
+    return sink >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // One size when asked for, else the three sizes.
+    const int asked = bench::IntOption(app.arguments(), "--files", 0);
+    const std::vector<int> sizes = asked > 0 ? std::vector<int>{asked} : std::vector<int>{1000, 10000, 50000};
+
+    // Every dialog is answered at once (nothing may block the run).
+    TDialogService::Instance().SetResponder([](const TDialogRequest&) { return TDialogAnswer{}; });
+    gStProtocolo = QStringLiteral("DCOM");
+    gStServidor = QStringLiteral("127.0.0.1");
+    gStUsuarioHost = QStringLiteral("ADMIN");
+    gStSesionHost = QStringLiteral("1D");
+    gStServerGUID = ServerIdentity::kGUID;
+    gStServerName = ServerIdentity::kName;
+
+    for (int files : sizes) {
+        // Small runs are short against the machine's noise: more pairs for them.
+        const int pairs =
+            bench::IntOption(app.arguments(), "--pairs", std::clamp(500000 / std::max(files, 1), 5, 101));
+        if (!Medir(files, pairs, files <= 1000 ? 1.5 : 1.3)) return 2;
+    }
+    return 0;
 }
