@@ -51,7 +51,11 @@ QToolButton* NewButton(QWidget* parent, const QString& name, const QString& text
 
 // ---------------------------------------------------------------- gauge
 
-TGauge::TGauge(QWidget* parent) : QWidget(parent) {}
+// The gauge paints all of its rectangle: what lies beneath is not painted
+// again with it.
+TGauge::TGauge(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 // A run moves the gauge once per item: it is repainted only when what it
 // shows (the filled width, the percentage or the colour) changes.
@@ -69,10 +73,11 @@ void TGauge::Set(int& member, int v) {
         update();
 }
 
-void TGauge::PintarPendiente() {
-    if (!FPendiente) return;
+bool TGauge::PintarPendiente() {
+    if (!FPendiente) return false;
     FPendiente = false;
     repaint();
+    return true;
 }
 
 double TGauge::Ratio() const {
@@ -134,6 +139,11 @@ TFrmInfoP50::TFrmInfoP50(TComponent* owner, QWidget* parent) : TForm(owner, pare
                         QRect(6, 100, 200, 18));
     LNumeroDeErroresProducidos = NewLabel(PSuperior, QStringLiteral("LNumeroDeErroresProducidos"),
                                           QStringLiteral("0"), QRect(210, 100, 100, 18));
+    // The labels a run changes fill their own background: repainting one
+    // paints nothing beneath it.
+    for (QLabel* l : {LUltimoTiempo, LTiempoTranscurrido, LNombreItemActual, LItemActual, LMensajeDelProceso,
+                      LUltimoError, LNumeroDeErroresProducidos})
+        l->setAutoFillBackground(true);
 
     PInferior = new QWidget(this);
     PInferior->setObjectName(QStringLiteral("PInferior"));
@@ -194,11 +204,23 @@ QString TFrmInfoP50::FormatTiempoTranscurrido(qint64 ms) {
         .arg(segundos, 2, 10, QLatin1Char('0'));
 }
 
-// A label is repainted as soon as its text changes.
+// The labels an operation changes are repainted together when it ends
+// (MostrarCambios): one paint of the window's changed parts.
 void TFrmInfoP50::SetLabel(QLabel* label, const QString& text) {
     if (label->text() == text) return;
     label->setText(text);
-    label->repaint();
+    FCambiado = label;
+}
+
+// Paints at once every part of the window that changed: one repaint paints
+// all that is waiting to be painted, the gauge held back included.
+void TFrmInfoP50::MostrarCambios() {
+    if (GBarraDeAvance->PintarPendiente()) {
+        FCambiado = nullptr;
+        return;
+    }
+    if (FCambiado) FCambiado->repaint();
+    FCambiado = nullptr;
 }
 
 bool TFrmInfoP50::PintadoVencido(qint64 ahora) const {
@@ -218,7 +240,7 @@ void TFrmInfoP50::Pintar() {
         SetLabel(LTiempoTranscurrido, FormatTiempoTranscurrido(FTranscurridoMs));
         FTiemposPendientes = false;
     }
-    GBarraDeAvance->PintarPendiente();
+    MostrarCambios();
 }
 
 void TFrmInfoP50::NombreItemActual(const QString& Value) {
@@ -274,18 +296,22 @@ QString TFrmInfoP50::TextoItem() const {
 }
 
 void TFrmInfoP50::MensajeDelProceso(const QString& Value) {
-    if (FContinuarProceso) SetLabel(LMensajeDelProceso, Value);
+    if (!FContinuarProceso) return;
+    SetLabel(LMensajeDelProceso, Value);
+    MostrarCambios();
 }
 
 void TFrmInfoP50::UltimoError(const QString& Value) {
     if (Value.isEmpty()) {
         SetLabel(LUltimoError, QString());
+        MostrarCambios();
         return;
     }
     Pintar();  // the item the error belongs to shows with it
     SetLabel(LUltimoError, TextoItem() + QStringLiteral(": ") + Value);
     ++FNumeroDeErroresProducidos;
     SetLabel(LNumeroDeErroresProducidos, QString::number(FNumeroDeErroresProducidos));
+    MostrarCambios();
 }
 
 void TFrmInfoP50::Inicializar(int pCantidadDeRegistros, bool pResetAll) {
@@ -370,8 +396,8 @@ void TFrmInfoP50::Finalizar() {
     BDetenerProceso->setEnabled(false);
     GBarraDeAvance->SetForeColor(clBlue);
     if (FContinuarProceso) SetLabel(LMensajeDelProceso, QStringLiteral("PROCESO TERMINADO"));
-    Pintar();
     SetLabel(LTiempoTranscurrido, FormatTiempoTranscurrido(FTranscurridoMs));
+    Pintar();
     GBarraDeAvance->SetPintadoRetenido(false);
 }
 

@@ -36,8 +36,10 @@ public:
     int ForeColor() const { return FForeColor; }
     void SetForeColor(int c);
     void SetPintadoRetenido(bool v) { FRetenido = v; }
-    // Paints at once what changed while painting was held back.
-    void PintarPendiente();
+    // Paints at once what changed while painting was held back (and with it
+    // whatever else of the window waits to be painted); false when nothing
+    // of the gauge changed.
+    bool PintarPendiente();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -140,6 +142,7 @@ private:
     bool PintadoVencido(qint64 ahora) const;
     // Formats the kept item values into their labels and paints them.
     void Pintar();
+    void MostrarCambios();
     // Lets pending events be handled at the start of an item.
     void AtenderEventos(qint64 ahora);
 
@@ -165,7 +168,8 @@ private:
     double FPasosDeColor = 0;
     bool FPintado = false;            // painted at least once since Inicializar
     qint64 FUltimoPintado = 0;
-    qint64 FUltimaRonda = 0;          // last full round of the event loop
+    qint64 FUltimaRonda = 0;
+    QWidget* FCambiado = nullptr;     // a label changed and not yet painted          // last full round of the event loop
 };
 
 // The unit's form variable: the window of the run in progress, if any.
