@@ -71,6 +71,7 @@ void TDtmEnterOnlineData::SetRemoteServer(TDCOMConnection* connection) {
 int TDtmEnterOnlineData::OpenDataForIntegration(int P_COD_EMPR) {
     (void)P_COD_EMPR;
     CerrarBuffer(SClntDtStGnLgent);
+    FNombres.Limpiar();
     return 0;
 }
 
@@ -87,7 +88,7 @@ bool TDtmEnterOnlineData::GetSecuencialConsumo(const QString& pGuid) {
 void TDtmEnterOnlineData::SClntDtStGnLgentCalcFields(TDataSet* DataSet) {
     auto campo = [&](const char* n) { return DataSet->FieldByName(QString::fromLatin1(n)); };
     if (!campo("COD_EMPL")->IsNull())
-        campo("DtfNmbEmpleado")->SetAsString(NombreEmpleado(campo("COD_EMPR")->AsInteger(), campo("COD_EMPL")->AsFloat()));
+        campo("DtfNmbEmpleado")->SetAsString(FNombres.Nombre(campo("COD_EMPR")->AsInteger(), campo("COD_EMPL")->AsFloat()));
     if (campo("IDE_EVEN")->IsNull() || !DtmVestrel) return;
     // The event's values; all empty when the company has no such event type.
     TDataSet* eventos = DtmVestrel->SClntDtStNmTeent;
@@ -105,5 +106,5 @@ void TDtmEnterOnlineData::ClntDtStGnLgentCalcFields(TDataSet* DataSet) {
     TField* empleado = DataSet->FieldByName(QStringLiteral("COD_EMPL"));
     if (empleado->IsNull() || !SClntDtStGnLgent->Active()) return;
     DataSet->FieldByName(QStringLiteral("NMB_EMPL"))
-        ->SetAsString(NombreEmpleado(SClntDtStGnLgent->FieldByName(QStringLiteral("COD_EMPR"))->AsInteger(), empleado->AsFloat()));
+        ->SetAsString(FNombres.Nombre(SClntDtStGnLgent->FieldByName(QStringLiteral("COD_EMPR"))->AsInteger(), empleado->AsFloat()));
 }

@@ -6,6 +6,7 @@
 // look-up. Lives for one transfer (created by the main form into
 // DtmEnterOnlineData).
 #include "core/Forms.h"
+#include "dms/TransaccionArchivos.h"
 
 #include <QString>
 
@@ -36,6 +37,9 @@ public:
     bool GetSecuencialConsumo(const QString& pGuid);
     void SClntDtStGnLgentCalcFields(TDataSet* DataSet);
     void ClntDtStGnLgentCalcFields(TDataSet* DataSet);
+
+private:
+    TNombresEmpleados FNombres;  // of this transfer
 };
 
 // The EnterOnline data module of the running transfer; null outside one.

@@ -81,6 +81,13 @@ QString NombreEmpleado(int CodEmpr, double CodEmpl) {
            t->FieldByName(QStringLiteral("APE_EMPL"))->AsString().trimmed();
 }
 
+QString TNombresEmpleados::Nombre(int CodEmpr, double CodEmpl) {
+    const auto clave = std::make_pair(CodEmpr, CodEmpl);
+    auto it = FNombres.find(clave);
+    if (it == FNombres.end()) it = FNombres.emplace(clave, NombreEmpleado(CodEmpr, CodEmpl)).first;
+    return it->second;
+}
+
 // ------------------------------------------------------------------ the form
 
 TFrmTransaccionArchivos::TFrmTransaccionArchivos(TComponent* owner, const QString& name) : TForm(owner) {

@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,18 @@ void CerrarBuffer(TDataSet* ds);
 // "NOM_EMPL APE_EMPL" of the employee row left in the attachment data
 // module's scratch dataset by GetDataEmpleadoFromDB; "" when there is none.
 QString NombreEmpleado(int CodEmpr, double CodEmpl);
+
+// The employee names a run has looked up, by company and identification:
+// a calculated field fires at every assignment of its row, and the name of
+// a key is looked up once (NombreEmpleado) until Limpiar.
+class TNombresEmpleados {
+public:
+    QString Nombre(int CodEmpr, double CodEmpl);
+    void Limpiar() { FNombres.clear(); }
+
+private:
+    std::map<std::pair<int, double>, QString> FNombres;
+};
 
 // ---- the forms ------------------------------------------------------------------
 

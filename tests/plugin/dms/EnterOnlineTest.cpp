@@ -8,8 +8,11 @@
 #include "tests/plugin/dms/TransferenciaPeers.h"
 #include "data/SClientDataSet.h"
 #include "dataset/DBCtrls.h"
+#include "remote/VariantJson.h"
 
 #include <QAbstractItemModel>
+#include <QJsonObject>
+#include <QMap>
 #include <QPushButton>
 
 namespace {
@@ -204,6 +207,34 @@ TEST_F(EnterOnlineTest, AllFilesOfAnEventNode) {
                        kExito,
                        "Anexo enviado a cola de EnterOnline. Identificador de Mensaje = :" + kEnviado,
                    }));
+}
+
+// Each row's name is calculated at every field assignment of the row and
+// again as the list is read: one look-up per employee for the whole block.
+TEST_F(EnterOnlineTest, TheBlockListLooksEachEmployeeUpOnce) {
+    Cargar(5);
+    Nodo(form->TreeViewEventos, TRecNmTeent{"1", "Ingreso de Personal", "ING"},
+         {Clave(1, 1, "BI_EMPLE", "contrato_1001.pdf", kGuidContrato, 2), Clave(2, 1, "BI_EMPDO", "cedula_1001.pdf", kGuidCedula, 1),
+          Clave(3, 1, "RL_EMPLE", "hoja_vida_5001.pdf", "", 2, 5001)});
+    QMap<QString, int> busquedas;  // employee -> look-ups
+    QStringList nombres;
+    AlMostrar([&](TFrmTransaccionArchivos*) {
+        SClientDataSet* l = DtmEnterOnlineData->ClntDtStGnLgent;
+        for (int vuelta = 0; vuelta < 2; ++vuelta)
+            for (l->First(); !l->Eof(); l->Next()) nombres << l->FieldByName("NMB_EMPL")->AsString();
+        for (const auto& c : sPeer->CallsOf("GetRecords")) {
+            const QJsonObject o = c.toObject();
+            if (!o["commandText"].toString().contains("BI_EMPLE")) continue;
+            for (const auto& p : o["params"].toArray())
+                if (p.toObject()["name"].toString() == "P_COD_EMPL")
+                    ++busquedas[JsonToVariant(p.toObject()["value"]).toString()];
+        }
+    });
+    sPeer->ClearCalls();
+    form->CargarTodosGestorDocumentalClick(form->CargarAnexosEventos);
+    EXPECT_EQ(nombres, QStringList({"Juan Carlos Perez Rojas", "Juan Carlos Perez Rojas", "", "Juan Carlos Perez Rojas",
+                                    "Juan Carlos Perez Rojas", ""}));
+    EXPECT_EQ(busquedas, (QMap<QString, int>{{"1001", 1}, {"5001", 1}}));
 }
 
 TEST_F(EnterOnlineTest, DemoPathThroughTheEventTypesTab) {
