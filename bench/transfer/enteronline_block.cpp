@@ -1,9 +1,11 @@
 // All files of an EnterOnline event node sent through the block form (the
 // main form's bulk send: the form, its buffer and list, each file fetched
 // from the store, uploaded with its header, recorded as sent and its message
-// identifier read back), against the same fetches and uploads made with the
-// store and EnterOnline clients alone. Alternating pairs; prints the median
-// of the per-pair ratios last.
+// identifier read back), against the same calls made with the clients and
+// the connection alone: per file the fetch from the store, the header GUID
+// look-up, the upload, the sent mark and the read-back of the message
+// identifier. Alternating pairs; prints the median of the per-pair ratios
+// last.
 //   bench_enteronline_block [--files N] [--pairs N]
 #include "core/Dialogs.h"
 #include "transfer/DtmVestrel.h"
@@ -12,6 +14,8 @@
 #include "services/MTOMClientLibrary.h"
 #include "dms/RegistroDMS.h"
 #include "dms/TransaccionArchivos.h"
+#include "data/SClientDataSet.h"
+#include "data/SDCOMConnection.h"
 #include "forms/Session.h"
 #include "bench/common/Bench.h"
 
@@ -131,10 +135,32 @@ int main(int argc, char** argv) {
         nodo();
         FrmVestrel->CargarTodosGestorDocumentalClick(FrmVestrel->CargarAnexosEventos);
     };
-    // The same fetches and uploads with the clients alone.
+    // The same calls with the clients and the connection alone.
+    TDCOMConnection* conexion = FrmVestrel->DCOMCnction;
+    SClientDataSet consulta(nullptr);
+    consulta.ProviderName = QStringLiteral("DtsPTemporal");
+    consulta.SetRemoteServer(conexion);
+    // The first column of the first row of a one-parameter-set query; "" when none.
+    auto valor = [&](std::initializer_list<const char*> lineas, const QVariantList& valores) {
+        consulta.Close();
+        consulta.SQL().Clear();
+        for (const char* l : lineas) consulta.SQL().Add(QString::fromLatin1(l));
+        for (int i = 0; i < valores.size(); ++i) {
+            if (valores[i].metaType().id() == QMetaType::Int)
+                consulta.Params[i].SetAsInteger(valores[i].toInt());
+            else
+                consulta.Params[i].SetAsString(valores[i].toString());
+        }
+        consulta.Open();
+        const QString r = consulta.IsEmpty() ? QString() : consulta.Fields()[0]->AsString();
+        consulta.Close();
+        return r;
+    };
     int subidos = 0;
+    int marcados = 0;
+    int mensajes = 0;
     auto clientes = [&] {
-        subidos = 0;
+        subidos = marcados = mensajes = 0;
         for (const TKEYGnAdjun& k : claves) {
             MTOMClientLibrary::TMTOMDBStoreNativeObject almacen;
             almacen.URL = storeUrl;
@@ -142,6 +168,9 @@ int main(int argc, char** argv) {
             almacen.INFO().KEY = k.RadCont;
             almacen.INFO().CURRENT = k.AdjCont;
             const TByteDynArray bytes = almacen.GetFileFromNativeStorage();
+            const QString contenedor = valor({"Select ADJ_GUID from GN_RADJU", " where cod_empr = :P_COD_EMPR",
+                                              "   and rad_cont = :P_RAD_CONT"},
+                                             {k.CodEmpr, k.RadCont});
             HTTPRIOControllerLibrary::THTTPrioEnterOnlineClientObject eo;
             eo.URL = managerUrl;
             eo.KEY().Empresa = k.CodEmpr;
@@ -154,7 +183,17 @@ int main(int argc, char** argv) {
             eo.KEY().GUID = k.AdjGUID;
             eo.KEY().Transaction = TFrmTransaccionArchivos::CreateGuidToFile();
             eo.KEY().DocType = k.TipDocu;
-            subidos += eo.LoadInIntegrationServer(bytes)->CODIGO_SALIDA() == 0;
+            eo.KEY().Container = contenedor;
+            if (eo.LoadInIntegrationServer(bytes)->CODIGO_SALIDA() != 0) continue;
+            ++subidos;
+            QVariantList marca{QStringLiteral("UPDATE GN_ADJUN SET UPL_INTF = :P_UTL_INTF where ADJ_GUID = :P_ADJ_GUID "
+                                              "and COD_EMPR = :P_COD_EMPR"),
+                               QStringLiteral("S"), k.AdjGUID, k.CodEmpr, QVariant()};
+            QVariantList args{QVariant(marca), QVariant(QVariantList()), QVariant(QString())};
+            marcados += conexion->AppServer().Call(QStringLiteral("EjecutarSQL"), args).toInt() == 0;
+            mensajes += !valor({"SELECT IDE_MESS FROM GN_LGENT", " where ADJ_GUID = :P_ADJ_GUID", "   and COD_RETO = 0"},
+                               {k.AdjGUID})
+                             .isEmpty();
         }
     };
 
@@ -162,10 +201,12 @@ int main(int argc, char** argv) {
     clientes();
     const bench::TPairs p = bench::Alternate(pairs, clientes, forma);
     const qint64 memoria = bench::NetPeakKiB(forma);
-    std::printf("enteronline_block: %d files, %d uploaded by the clients per run\n", files, subidos);
+    std::printf("enteronline_block: %d files; the clients per run: %d uploaded, %d marked as sent, %d message "
+                "identifiers read back\n",
+                files, subidos, marcados, mensajes);
     std::printf("clients alone: median %.1f ms; block form: median %.1f ms; form run peak memory %lld KiB net\n",
                 bench::Median(p.baseline), bench::Median(p.measured), static_cast<long long>(memoria));
-    bench::PrintRatio("enteronline_block", p.Ratios(), 1.5);
+    bench::PrintRatio("enteronline_block", p.Ratios(), 1.3);
 
     delete FrmVestrel;
     FrmVestrel = nullptr;
@@ -173,5 +214,5 @@ int main(int argc, char** argv) {
     DtmVestrel = nullptr;
     appserver.kill();
     appserver.waitForFinished(5000);
-    return subidos == files ? 0 : 1;
+    return subidos == files && marcados == files && mensajes == files ? 0 : 1;
 }
