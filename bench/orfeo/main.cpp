@@ -2,10 +2,13 @@
 // the peers (application server, attachment store, integration service on
 // one database): from "Integración" to the log update, each attachment
 // fetched from the store, filed and marked as sent. The baseline does the
-// same new-filing request, store fetches and filing uploads with the SOAP
-// clients alone. The two alternate; the ratio printed last is the median of
-// the per-pair ratios (wizard over clients).
-//   bench_orfeo [--files N] [--kib N] [--pairs N]     (defaults 200, 1024, 3)
+// same new-filing request, store fetches, filing uploads and sent marks with
+// the SOAP clients and the connection alone. The two alternate; each line's
+// ratio is the median of the per-pair ratios (wizard over clients).
+// Two lines: orfeo_filing with files of --kib KiB, then orfeo_filing_small
+// with 1 KiB files, where the wizard's own work per attachment shows.
+//   bench_orfeo [--files N] [--kib N] [--pairs N] [--pairs-small N]
+//   (defaults 200, 1024, 3, 9)
 #include "core/Dialogs.h"
 #include "dms/DtmOrfeoData.h"
 #include "transfer/DtmVestrel.h"
@@ -83,9 +86,10 @@ int ConAsistente(const Servicios& s, TDCOMConnection* conn, int files) {
     return int(bench::NewFilingThroughWizard(*forma).count(QStringLiteral("Anexo almacenado en Orfeo")));
 }
 
-// The same work with the clients alone: the new-filing request, then per
-// attachment the store fetch and the filing upload.
-int ConClientes(const Servicios& s, int files) {
+// The same work with the clients and the connection alone: the new-filing
+// request, then per attachment the store fetch, the filing upload and the
+// mark as sent.
+int ConClientes(const Servicios& s, TDCOMConnection* conn, int files) {
     HTTPRIOControllerLibrary::THTTPrioOrfeoClientObject solicitud;
     solicitud.UsaProxy = true;
     solicitud.URLHTTPRIO = s.controller;
@@ -113,19 +117,20 @@ int ConClientes(const Servicios& s, int files) {
         k.FileName = QStringLiteral("anexo_%1.pdf").arg(n);
         k.Usuario = QStringLiteral("ADMIN");
         k.Identificacion = 1001;
-        if (cliente.LoadInSGDServerWithSerial(bytes)->CODIGO_SALIDA() == 0) ++archivados;
+        if (cliente.LoadInSGDServerWithSerial(bytes)->CODIGO_SALIDA() != 0) continue;
+        QVariantList marca{QStringLiteral("UPDATE GN_ADJUN SET UPL_INTF = :P_UTL_INTF where ADJ_GUID = :P_ADJ_GUID "
+                                          "and COD_EMPR = :P_COD_EMPR"),
+                           QStringLiteral("S"), k.Guid, 1, QVariant()};
+        QVariantList args{QVariant(marca), QVariant(QVariantList()), QVariant(QString())};
+        if (conn->AppServer().Call(QStringLiteral("EjecutarSQL"), args).toInt() == 0) ++archivados;
     }
     return archivados;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int files = std::max(1, bench::IntOption(app.arguments(), "--files", 200));
-    const int kib = std::max(1, bench::IntOption(app.arguments(), "--kib", 1024));
-    const int pairs = std::max(1, bench::IntOption(app.arguments(), "--pairs", 3));
+// One line: a fresh database with `files` attachments of `kib` KiB and its
+// peers, then the pairs. False when something does not start or the two
+// paths do not file everything.
+bool Medir(const char* nombre, int files, int kib, int pairs, double target) {
     QTemporaryDir dir;
     qputenv("VESTREL_ROOT", dir.path().toUtf8());
     qputenv("VESTREL_SIBLING_LOG", dir.filePath(QStringLiteral("siblings.log")).toUtf8());
@@ -135,13 +140,13 @@ int main(int argc, char** argv) {
     Llenar(dbFile, files, bytes);
 
     QProcess appserver;
-    if (!bench::StartAppServerPeer(appserver, dbFile, dir.path())) return 2;
+    if (!bench::StartAppServerPeer(appserver, dbFile, dir.path())) return false;
     auto store = StartPeer(QStringLiteral("store_peer"), {"--port", "0", "--db", dbFile});
     auto integration = StartPeer(QStringLiteral("integration_peer"),
                                  {"--port", "0", "--controller-port", "0", "--db", dbFile, "--dms", "3"});
     if (!store || !integration) {
         std::fprintf(stderr, "the SOAP peers did not start\n");
-        return 2;
+        return false;
     }
     // The controller port is the second one the integration peer prints.
     int controllerPort = 0;
@@ -161,18 +166,35 @@ int main(int argc, char** argv) {
     bench::TPairs pares;
     const qint64 memoria = bench::NetPeakKiB([&] {
         pares = bench::Alternate(
-            pairs, [&] { subidos = ConClientes(s, files); }, [&] { archivados = ConAsistente(s, &conn, files); });
+            pairs, [&] { subidos = ConClientes(s, &conn, files); }, [&] { archivados = ConAsistente(s, &conn, files); });
     });
     sesion.reset();
-    if (archivados != files || subidos != files) {
-        std::fprintf(stderr, "the wizard filed %d, the clients %d of %d\n", archivados, subidos, files);
-        return 3;
-    }
-    for (size_t i = 0; i < pares.baseline.size(); ++i)
-        std::printf("pair %zu: clients %.0f ms, wizard %.0f ms\n", i + 1, pares.baseline[i], pares.measured[i]);
-    std::printf("%d attachments of %d KiB; peak memory above the start: %.1f MiB\n", files, kib, double(memoria) / 1024.0);
     appserver.kill();
     appserver.waitForFinished(3000);
-    bench::PrintRatio("orfeo_filing", pares.Ratios(), 1.5);
+    if (archivados != files || subidos != files) {
+        std::fprintf(stderr, "the wizard filed %d, the clients %d of %d\n", archivados, subidos, files);
+        return false;
+    }
+    for (size_t i = 0; i < pares.baseline.size(); ++i)
+        std::printf("%s pair %zu: clients %.0f ms, wizard %.0f ms\n", nombre, i + 1, pares.baseline[i], pares.measured[i]);
+    std::printf("%s: %d attachments of %d KiB; peak memory above the start: %.1f MiB\n", nombre, files, kib,
+                double(memoria) / 1024.0);
+    bench::PrintRatio(nombre, pares.Ratios(), target);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int files = std::max(1, bench::IntOption(app.arguments(), "--files", 200));
+    const int kib = std::max(1, bench::IntOption(app.arguments(), "--kib", 1024));
+    const int pairs = std::max(1, bench::IntOption(app.arguments(), "--pairs", 3));
+    // Small files leave the wizard's own work in view; their runs are short:
+    // more pairs.
+    const int pairsSmall = std::max(1, bench::IntOption(app.arguments(), "--pairs-small", 9));
+    if (!Medir("orfeo_filing", files, kib, pairs, 1.5)) return 3;
+    if (!Medir("orfeo_filing_small", files, 1, pairsSmall, 1.3)) return 3;
     return 0;
 }
