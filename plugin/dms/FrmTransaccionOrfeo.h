@@ -15,6 +15,7 @@
 #include "transfer/VestrelTransacciones.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -213,6 +214,7 @@ private:
                   const std::function<bool()>& registrar);
 
     std::unique_ptr<TDtmOrfeoData> FModulo;
+    QStringList* FLogAgrupado = nullptr;  // lines of a run not yet in the log
 };
 
 // The wizard of the running Orfeo transfer; null outside one.
