@@ -209,7 +209,8 @@ QJsonObject TAppServerPeer::HandleCall(const QJsonObject& request, const QByteAr
     });
 }
 
-QJsonObject TAppServerPeer::HandleRecords(const QJsonObject& request, const QByteArray& session, QByteArray* packet) {
+QJsonObject TAppServerPeer::HandleRecords(const QJsonObject& request, const QByteArray& session, QByteArray* packet,
+                                          const TPacketFlush& flush) {
     std::lock_guard<std::mutex> g(FLock);
     TBudget budget(*this);
     return Guard([&] {
@@ -222,7 +223,7 @@ QJsonObject TAppServerPeer::HandleRecords(const QJsonObject& request, const QByt
         rec.insert(QStringLiteral("commandText"), text);
         rec.insert(QStringLiteral("params"), request.value(QLatin1String("params")));
         Record(QStringLiteral("GetRecords"), rec);
-        *packet = GetRecords(provider, params, text, session);
+        *packet = GetRecords(provider, params, text, session, flush);
         return QJsonObject();
     });
 }
@@ -439,7 +440,7 @@ QString ScratchKey(const QByteArray& session, const QString& provider) {
 }  // namespace
 
 QByteArray TAppServerPeer::GetRecords(const QString& provider, const std::vector<TParamValue>& params,
-                                      const QString& commandText, const QByteArray& session) {
+                                      const QString& commandText, const QByteArray& session, const TPacketFlush& flush) {
     const TProviderDef* def = FindProvider(provider);
     if (!def) DatabaseError(QStringLiteral("Provider not found: %1").arg(provider));
     QString sql = def->sql;
@@ -467,7 +468,7 @@ QByteArray TAppServerPeer::GetRecords(const QString& provider, const std::vector
         mainTable = guard == TSqlGuard::SelectOnly ? SingleSourceTable(st) : QString();
         FScratchTables.insert(ScratchKey(session, def->name), mainTable);
     }
-    return WritePacket(FDb, st, TPacketOptions{mainTable, def->keyFields});
+    return WritePacket(FDb, st, TPacketOptions{mainTable, def->keyFields}, flush);
 }
 
 std::vector<TParamValue> TAppServerPeer::GetParams(const QString& provider, const QString& commandText) {

@@ -3,6 +3,7 @@
 // late-bound methods, providers, and the test hooks (call recording, scripted
 // login answers, scripted failures).
 #include "remote/DataPacket.h"
+#include "peers/appserver/PacketWriter.h"
 #include "peers/appserver/Providers.h"
 #include "peers/appserver/Sqlite.h"
 
@@ -41,8 +42,11 @@ public:
     // except Set_Appserver and ProgramLogin themselves; a successful login
     // answers its new token in "session".
     QJsonObject HandleCall(const QJsonObject& request, const QByteArray& session);
-    QJsonObject HandleRecords(const QJsonObject& request, const QByteArray& session,
-                              QByteArray* packet);  // packet written when no error
+    // The packet is written when there is no error; with `flush`, its text
+    // goes there block by block as the rows are read (see WritePacket) and
+    // `packet` gets the rest.
+    QJsonObject HandleRecords(const QJsonObject& request, const QByteArray& session, QByteArray* packet,
+                              const TPacketFlush& flush = {});
     QJsonObject HandleParams(const QJsonObject& request, const QByteArray& session);
     QJsonObject HandleApply(const QJsonObject& request, const QByteArray& session);
     QJsonObject Identity() const;
@@ -58,7 +62,7 @@ public:
     // A provider over the client's command text remembers, per session, the
     // table its last read came from: ApplyUpdates writes that table.
     QByteArray GetRecords(const QString& provider, const std::vector<TParamValue>& params, const QString& commandText,
-                          const QByteArray& session = {});
+                          const QByteArray& session = {}, const TPacketFlush& flush = {});
     std::vector<TParamValue> GetParams(const QString& provider, const QString& commandText);
     std::vector<TApplyError> ApplyUpdates(const QString& provider, const TDelta& delta, int maxErrors,
                                           const QByteArray& session = {});

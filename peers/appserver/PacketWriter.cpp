@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -138,7 +139,7 @@ bool IsTextType(TFieldType t) {
 
 }  // namespace
 
-QByteArray WritePacket(sqlite3* db, TStatement& st, const TPacketOptions& options) {
+QByteArray WritePacket(sqlite3* db, TStatement& st, const TPacketOptions& options, const TPacketFlush& flush) {
     sqlite3_stmt* h = st.Handle();
     const int n = st.ColumnCount();
     const std::vector<TTableColumn> mainColumns = TableColumns(db, options.mainTable);
@@ -186,9 +187,38 @@ QByteArray WritePacket(sqlite3* db, TStatement& st, const TPacketOptions& option
         }
     }
 
+    // The field list, once every column's type is known.
+    const auto fieldsJson = [&cols] {
+        QJsonArray fields;
+        for (TColumnInfo& c : cols) {
+            if (!c.declared) {
+                using T = TFieldType;
+                if (c.sawBlob) c.meta.type = T::ftBlob;
+                else if (c.sawText) { c.meta.type = T::ftString; c.meta.size = std::max(c.maxChars, 1); }
+                else if (c.sawReal || c.bigInt) c.meta.type = T::ftFloat;
+                else if (c.sawInt) c.meta.type = T::ftInteger;
+                else { c.meta.type = T::ftString; c.meta.size = 1; }
+            }
+            QJsonObject o;
+            o.insert(QStringLiteral("name"), c.meta.name);
+            o.insert(QStringLiteral("type"), FieldTypeName(c.meta.type));
+            o.insert(QStringLiteral("size"), c.meta.size);
+            o.insert(QStringLiteral("required"), c.meta.required);
+            o.insert(QStringLiteral("key"), c.meta.key);
+            o.insert(QStringLiteral("readOnly"), c.meta.readOnly);
+            fields.append(o);
+        }
+        return QJsonDocument(fields).toJson(QJsonDocument::Compact);
+    };
+    // With every column declared the fields go first, so that a reader can
+    // turn the rows into values as they come; an expression column's type is
+    // known only once all rows are read, and then the fields go last.
+    const bool fieldsFirst = std::all_of(cols.begin(), cols.end(), [](const TColumnInfo& c) { return c.declared; });
+
     QByteArray out;
-    out.reserve(1 << 16);
-    out += "{\"rows\":[";
+    out.reserve(flush ? kPacketFlushBytes + (kPacketFlushBytes >> 2) : 1 << 16);
+    if (fieldsFirst) out += "{\"fields\":" + fieldsJson() + ",\"rows\":[";
+    else out += "{\"rows\":[";
     bool firstRow = true;
     while (st.Step()) {
         out += firstRow ? "[" : ",[";
@@ -251,28 +281,12 @@ QByteArray WritePacket(sqlite3* db, TStatement& st, const TPacketOptions& option
             }
         }
         out += ']';
-    }
-    out += "],\"fields\":";
-    QJsonArray fields;
-    for (TColumnInfo& c : cols) {
-        if (!c.declared) {
-            using T = TFieldType;
-            if (c.sawBlob) c.meta.type = T::ftBlob;
-            else if (c.sawText) { c.meta.type = T::ftString; c.meta.size = std::max(c.maxChars, 1); }
-            else if (c.sawReal || c.bigInt) c.meta.type = T::ftFloat;
-            else if (c.sawInt) c.meta.type = T::ftInteger;
-            else { c.meta.type = T::ftString; c.meta.size = 1; }
+        if (flush && out.size() >= kPacketFlushBytes) {
+            flush(out);
+            out.resize(0);  // keeps the buffer for the next block
         }
-        QJsonObject o;
-        o.insert(QStringLiteral("name"), c.meta.name);
-        o.insert(QStringLiteral("type"), FieldTypeName(c.meta.type));
-        o.insert(QStringLiteral("size"), c.meta.size);
-        o.insert(QStringLiteral("required"), c.meta.required);
-        o.insert(QStringLiteral("key"), c.meta.key);
-        o.insert(QStringLiteral("readOnly"), c.meta.readOnly);
-        fields.append(o);
     }
-    out += QJsonDocument(fields).toJson(QJsonDocument::Compact);
-    out += '}';
+    if (fieldsFirst) out += "]}";
+    else out += "],\"fields\":" + fieldsJson() + '}';
     return out;
 }

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <functional>
 
 struct TColumnType {
     TFieldType type = TFieldType::ftUnknown;
@@ -25,8 +26,14 @@ struct TPacketOptions {
     QStringList keyFields; // empty: the main table's primary key
 };
 
-// Writes {"rows":[...],"fields":[...]} for every row of `st`.
-QByteArray WritePacket(sqlite3* db, TStatement& st, const TPacketOptions& options);
+// Writes the packet of every row of `st`: {"fields":[...],"rows":[...]}, or,
+// when a column has no declared type, {"rows":[...],"fields":[...]} (its type
+// is known once every value was seen). With `flush`, the text written so far
+// is handed to it (and the buffer emptied) each time it holds a block's
+// worth of whole rows; what is returned is the rest.
+using TPacketFlush = std::function<void(QByteArray& text)>;
+QByteArray WritePacket(sqlite3* db, TStatement& st, const TPacketOptions& options, const TPacketFlush& flush = {});
+constexpr qsizetype kPacketFlushBytes = 256 * 1024;
 
 // Column facts of a table: declared types, NOT NULL and primary key order.
 struct TTableColumn {

@@ -16,6 +16,7 @@
 // Every route but /identity and the test hooks needs the session token that
 // ProgramLogin handed out (header X-Vestrel-Session); see AppServerCore.h.
 // Nothing of the arguments or tokens is printed: with --verbose only method names are.
+#include "core/Exceptions.h"
 #include "system/Machine.h"
 #include "peers/appserver/AppServerCore.h"
 #include "system/ClassRegistry.h"
@@ -32,6 +33,7 @@
 #include <httplib.h>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -114,13 +116,29 @@ int main(int argc, char** argv) {
         log(QStringLiteral("call ") + body.value(QLatin1String("method")).toString());
         Reply(res, peer.HandleCall(body, Session(req)));
     });
+    // A packet goes out block by block while its rows are read, so that the
+    // client reads the first rows while the last are fetched. An error found
+    // before the first block answers as on any route; one found later (the
+    // statement cancelled, the client gone) cuts the answer short.
     svr.Post("/records", [&](const httplib::Request& req, httplib::Response& res) {
-        const QJsonObject body = ParseBody(req);
-        log(QStringLiteral("records ") + body.value(QLatin1String("provider")).toString());
-        QByteArray packet;
-        const QJsonObject err = peer.HandleRecords(body, Session(req), &packet);
-        if (!err.isEmpty()) Reply(res, err);
-        else res.set_content(packet.constData(), size_t(packet.size()), "application/json");
+        auto body = std::make_shared<QJsonObject>(ParseBody(req));
+        auto session = std::make_shared<QByteArray>(Session(req));
+        log(QStringLiteral("records ") + body->value(QLatin1String("provider")).toString());
+        res.set_chunked_content_provider("application/json", [&peer, body, session](size_t, httplib::DataSink& sink) {
+            bool sent = false;
+            QByteArray rest;
+            const QJsonObject err = peer.HandleRecords(*body, *session, &rest, [&](QByteArray& text) {
+                if (!sink.write(text.constData(), size_t(text.size()))) throw Exception(QStringLiteral("The client went away"));
+                sent = true;
+            });
+            if (!err.isEmpty()) {
+                if (sent) return false;
+                rest = QJsonDocument(err).toJson(QJsonDocument::Compact);
+            }
+            if (!rest.isEmpty() && !sink.write(rest.constData(), size_t(rest.size()))) return false;
+            sink.done();
+            return true;
+        });
     });
     svr.Post("/params", [&](const httplib::Request& req, httplib::Response& res) {
         Reply(res, peer.HandleParams(ParseBody(req), Session(req)));

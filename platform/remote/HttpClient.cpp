@@ -3,6 +3,8 @@
 #include "core/Exceptions.h"
 
 #include <curl/curl.h>
+#include <exception>
+#include <sys/socket.h>
 #include <memory>
 #include <mutex>
 
@@ -14,14 +16,27 @@ void GlobalInit() {
 }
 
 // The answer's body; its buffer is sized once from the announced length.
+// With `consume`, the body goes there as it arrives instead; what it raises
+// stops the transfer and is raised again once curl has returned.
 struct TBody {
     CURL* handle = nullptr;
     QByteArray* out = nullptr;
     bool sized = false;
+    const THttpConsumer* consume = nullptr;
+    std::exception_ptr failure;
 };
 
 size_t Collect(char* data, size_t size, size_t n, void* user) {
     auto* body = static_cast<TBody*>(user);
+    if (body->consume) {
+        try {
+            (*body->consume)(data, size * n);
+        } catch (...) {
+            body->failure = std::current_exception();
+            return 0;
+        }
+        return size * n;
+    }
     if (!body->sized) {
         body->sized = true;
         curl_off_t length = -1;
@@ -33,8 +48,18 @@ size_t Collect(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
+// A large receive buffer, so that a server sending a long answer block by
+// block goes on writing while the last block is being read here.
+int LargeReceiveBuffer(void*, curl_socket_t fd, curlsocktype purpose) {
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+        const int bytes = 4 << 20;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    }
+    return CURL_SOCKOPT_OK;
+}
+
 THttpResponse Perform(const QString& url, const QByteArray* body, const THttpTimeouts& t,
-                      const QByteArray& contentType, const QList<QByteArray>& extra) {
+                      const QByteArray& contentType, const QList<QByteArray>& extra, const THttpConsumer* consume) {
     GlobalInit();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> h(curl_easy_init(), &curl_easy_cleanup);
     if (!h) throw Exception(QStringLiteral("Cannot create an HTTP session"));
@@ -47,10 +72,11 @@ THttpResponse Perform(const QString& url, const QByteArray* body, const THttpTim
     curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT_MS, t.connectMs > 0 ? t.connectMs : defaults.connectMs);
     curl_easy_setopt(h.get(), CURLOPT_TIMEOUT_MS, t.totalMs > 0 ? t.totalMs : defaults.totalMs);
     curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, &Collect);
-    TBody collected{h.get(), &r.body};
+    TBody collected{h.get(), &r.body, false, consume, {}};
     // Packets of many rows arrive in fewer, larger reads.
     curl_easy_setopt(h.get(), CURLOPT_BUFFERSIZE, 256L * 1024);
     curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &collected);
+    if (consume) curl_easy_setopt(h.get(), CURLOPT_SOCKOPTFUNCTION, &LargeReceiveBuffer);
     curl_slist* headers = nullptr;
     const QByteArray ct = "Content-Type: " + contentType;
     if (body) {
@@ -64,6 +90,7 @@ THttpResponse Perform(const QString& url, const QByteArray* body, const THttpTim
     }
     const CURLcode rc = curl_easy_perform(h.get());
     curl_slist_free_all(headers);
+    if (collected.failure) std::rethrow_exception(collected.failure);
     if (rc != CURLE_OK)
         throw Exception(QStringLiteral("HTTP request to %1 failed: %2")
                             .arg(url, QString::fromUtf8(curl_easy_strerror(rc))));
@@ -75,9 +102,14 @@ THttpResponse Perform(const QString& url, const QByteArray* body, const THttpTim
 
 THttpResponse HttpPost(const QString& url, const QByteArray& body, const THttpTimeouts& timeouts,
                        const QByteArray& contentType, const QList<QByteArray>& headers) {
-    return Perform(url, &body, timeouts, contentType, headers);
+    return Perform(url, &body, timeouts, contentType, headers, nullptr);
+}
+
+THttpResponse HttpPost(const QString& url, const QByteArray& body, const THttpTimeouts& timeouts,
+                       const QByteArray& contentType, const QList<QByteArray>& headers, const THttpConsumer& consume) {
+    return Perform(url, &body, timeouts, contentType, headers, &consume);
 }
 
 THttpResponse HttpGet(const QString& url, const THttpTimeouts& timeouts) {
-    return Perform(url, nullptr, timeouts, {}, {});
+    return Perform(url, nullptr, timeouts, {}, {}, nullptr);
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 // Every request ends: a bound that is not positive means the default.
 struct THttpTimeouts {
@@ -21,4 +22,10 @@ struct THttpResponse {
 // `headers`: further request header lines ("Name: value").
 THttpResponse HttpPost(const QString& url, const QByteArray& body, const THttpTimeouts& timeouts,
                        const QByteArray& contentType = "application/json", const QList<QByteArray>& headers = {});
+// The same with the answer's body handed to `consume` piece by piece as it
+// arrives (the response's body stays empty); what `consume` raises ends the
+// request and is raised from here.
+using THttpConsumer = std::function<void(const char* data, size_t size)>;
+THttpResponse HttpPost(const QString& url, const QByteArray& body, const THttpTimeouts& timeouts,
+                       const QByteArray& contentType, const QList<QByteArray>& headers, const THttpConsumer& consume);
 THttpResponse HttpGet(const QString& url, const THttpTimeouts& timeouts);

@@ -195,11 +195,59 @@ TDataPacket PacketFromJson(const QJsonObject& o) {
 
 namespace {
 
+// The JSON value in [a, b) as a document value (fields, tagged cells).
+QJsonValue JsonValueOf(const char* a, const char* b) {
+    QByteArray wrapped;
+    wrapped.reserve(b - a + 2);
+    wrapped += '[';
+    wrapped.append(a, b - a);
+    wrapped += ']';
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(wrapped, &err);
+    if (err.error != QJsonParseError::NoError) Malformed(err.errorString());
+    return doc.array().at(0);
+}
+
+// Dates repeat down a column: each distinct text of a kind (date, time,
+// date-time) becomes a value once per packet, looked up by its bytes.
+struct TTextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+struct TDateCache {
+    std::unordered_map<std::string, QVariant, TTextHash, std::equal_to<>> kinds[3];
+};
+
 // A reader of the packet text that turns cells into variants directly, without
 // building a JSON document of the rows first (a packet may hold many rows).
 class TPacketReader {
 public:
-    TPacketReader(const char* begin, const char* end) : p(begin), e(end) {}
+    TPacketReader(const char* begin, const char* end, TDateCache* dates = nullptr)
+        : FDates(dates ? dates : &FOwnDates), p(begin), e(end) {}
+
+    // One row, `[cell,...]`, of the fields' width, appended to rows.
+    void Row(const std::vector<TFieldMeta>& fields, std::vector<QVariantList>& rows) {
+        const size_t n = fields.size();
+        Ws();
+        Expect('[');
+        QVariantList row;
+        row.reserve(qsizetype(n));
+        Ws();
+        if (Peek() != ']') {
+            for (;;) {
+                Ws();
+                if (size_t(row.size()) >= n) Fail("row width");
+                Cell(fields[size_t(row.size())].type, row);
+                Ws();
+                if (Peek() == ',') { ++p; continue; }
+                break;
+            }
+        }
+        Expect(']');
+        if (size_t(row.size()) != n) Fail("row width");
+        rows.push_back(std::move(row));
+    }
+    const char* Position() const { return p; }
 
     TDataPacket Read() {
         TDataPacket packet;
@@ -251,31 +299,13 @@ public:
 
 private:
     void Rows(TDataPacket& packet) {
-        const size_t n = packet.fields.size();
         Ws();
         Expect('[');
         Ws();
         if (Peek() == ']') { ++p; return; }
         const char* first = p;
         for (;;) {
-            Ws();
-            Expect('[');
-            QVariantList row;
-            row.reserve(qsizetype(n));
-            Ws();
-            if (Peek() != ']') {
-                for (;;) {
-                    Ws();
-                    if (size_t(row.size()) >= n) Fail("row width");
-                    Cell(packet.fields[size_t(row.size())].type, row);
-                    Ws();
-                    if (Peek() == ',') { ++p; continue; }
-                    break;
-                }
-            }
-            Expect(']');
-            if (size_t(row.size()) != n) Fail("row width");
-            packet.rows.push_back(std::move(row));
+            Row(packet.fields, packet.rows);
             if (packet.rows.size() == 1) {
                 // Rows are alike in length: the first one tells about how
                 // many the rest of the text holds.
@@ -347,12 +377,12 @@ private:
         while (end < e && *end != '"' && *end != '\\') ++end;
         if (end >= e || *end != '"') return CellFromJson(QJsonValue(String()), type);  // escapes: the general way
         p = end + 1;
-        auto& cache = FDates[type == TFieldType::ftDate ? 0 : type == TFieldType::ftTime ? 1 : 2];
+        auto& cache = FDates->kinds[type == TFieldType::ftDate ? 0 : type == TFieldType::ftTime ? 1 : 2];
         const std::string_view key(start, size_t(end - start));
         auto it = cache.find(key);
         if (it != cache.end()) return it->second;
         QVariant v = CellFromJson(QJsonValue(QString::fromUtf8(start, end - start)), type);
-        if (cache.size() < 65536) cache.emplace(key, v);
+        if (cache.size() < 65536) cache.emplace(std::string(key), v);
         return v;
     }
 
@@ -371,22 +401,10 @@ private:
         return true;
     }
 
-    // The JSON value in [a, b) as a document value (fields, tagged cells).
-    static QJsonValue Document(const char* a, const char* b) {
-        QByteArray wrapped;
-        wrapped.reserve(b - a + 2);
-        wrapped += '[';
-        wrapped.append(a, b - a);
-        wrapped += ']';
-        QJsonParseError err{};
-        const QJsonDocument doc = QJsonDocument::fromJson(wrapped, &err);
-        if (err.error != QJsonParseError::NoError) Malformed(err.errorString());
-        return doc.array().at(0);
-    }
+    static QJsonValue Document(const char* a, const char* b) { return JsonValueOf(a, b); }
 
-    // The date kinds' caches, keyed by views into the packet's text, which
-    // outlives the reader.
-    std::unordered_map<std::string_view, QVariant> FDates[3];
+    TDateCache FOwnDates;
+    TDateCache* FDates;
     char Peek() const { return p < e ? *p : '\0'; }
     void Ws() {
         while (p < e && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
@@ -512,6 +530,150 @@ private:
 
 TDataPacket PacketFromJson(const QByteArray& json) {
     return TPacketReader(json.constData(), json.constData() + json.size()).Read();
+}
+// ----------------------------------------------------------- packet stream
+
+struct TPacketStream::TImpl {
+    enum TState { Head, Rows, Tail, Whole };
+    TState state = Head;
+    QByteArray text;
+    qsizetype at = 0;    // where reading goes on in text; what stands before is read
+    bool comma = false;  // a row was read: the next one follows a comma
+    TDataPacket packet;
+    TDateCache dates;
+
+    static const char* Ws(const char* p, const char* e) {
+        while (p < e && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
+        return p;
+    }
+
+    // Past the array or object that opens at p; null while its text is not all in.
+    static const char* ValueEnd(const char* p, const char* e) {
+        int depth = 0;
+        while (p < e) {
+            const char c = *p;
+            if (c == '"') {
+                const char* from = ++p;
+                for (;;) {
+                    const char* q = static_cast<const char*>(std::memchr(p, '"', size_t(e - p)));
+                    if (!q) return nullptr;
+                    const char* b = q;
+                    while (b > from && b[-1] == '\\') --b;
+                    p = q + 1;
+                    if ((q - b) % 2 == 0) break;
+                }
+                continue;
+            }
+            if (c == '[' || c == '{') ++depth;
+            else if ((c == ']' || c == '}') && --depth == 0) return p + 1;
+            ++p;
+        }
+        return nullptr;
+    }
+
+    // Matches `word` at p (moving past it); false when it is not there, or
+    // while too little text is in to tell, and then `wait` is set.
+    static bool Word(const char*& p, const char* e, const char* word, bool& wait) {
+        const size_t n = std::strlen(word);
+        if (size_t(e - p) < n) {
+            wait = std::memcmp(p, word, size_t(e - p)) == 0;
+            return false;
+        }
+        if (std::memcmp(p, word, n) != 0) return false;
+        p += n;
+        return true;
+    }
+
+    // {"fields":[...],"rows":[ : the fields are read and the rows follow;
+    // any other start keeps the text whole.
+    void ReadHead() {
+        const char* base = text.constData();
+        const char* e = base + text.size();
+        const char* p = base;
+        bool wait = false;
+        const auto step = [&](const char* word) {
+            p = Ws(p, e);
+            return Word(p, e, word, wait);
+        };
+        if (!step("{") || !step("\"fields\"") || !step(":")) {
+            if (!wait) state = Whole;
+            return;
+        }
+        p = Ws(p, e);
+        if (p == e) return;
+        if (*p != '[') {
+            state = Whole;
+            return;
+        }
+        const char* fields = p;
+        const char* fieldsEnd = ValueEnd(p, e);
+        if (!fieldsEnd) return;
+        p = fieldsEnd;
+        if (!step(",") || !step("\"rows\"") || !step(":") || !step("[")) {
+            if (!wait) state = Whole;
+            return;
+        }
+        packet.fields = FieldsFromJson(JsonValueOf(fields, fieldsEnd));
+        at = p - base;
+        state = Rows;
+    }
+
+    void ReadRows() {
+        const char* base = text.constData();
+        const char* e = base + text.size();
+        for (;;) {
+            const char* p = Ws(base + at, e);
+            if (p == e) break;
+            if (*p == ']') {
+                at = p + 1 - base;
+                state = Tail;
+                break;
+            }
+            if (comma) {
+                if (*p != ',') Malformed(QStringLiteral("rows"));
+                p = Ws(p + 1, e);
+                if (p == e) break;
+            }
+            if (*p != '[') Malformed(QStringLiteral("rows"));
+            const char* end = ValueEnd(p, e);
+            if (!end) break;
+            TPacketReader(p, end, &dates).Row(packet.fields, packet.rows);
+            comma = true;
+            at = end - base;
+        }
+        // The text read goes, so that a long packet is never held whole.
+        if (at >= (qsizetype(1) << 20)) {
+            text.remove(0, at);
+            at = 0;
+        }
+    }
+};
+
+TPacketStream::TPacketStream() : d(std::make_unique<TImpl>()) {}
+TPacketStream::~TPacketStream() = default;
+
+void TPacketStream::Append(const char* data, qsizetype size) {
+    d->text.append(data, size);
+    if (d->state == TImpl::Head) d->ReadHead();
+    if (d->state == TImpl::Rows) d->ReadRows();
+}
+
+bool TPacketStream::Whole() const { return d->state == TImpl::Whole || d->state == TImpl::Head; }
+
+const QByteArray& TPacketStream::Text() const { return d->text; }
+
+TDataPacket TPacketStream::Finish() {
+    switch (d->state) {
+    case TImpl::Head:
+    case TImpl::Whole:
+        return PacketFromJson(d->text);
+    case TImpl::Rows:
+        Malformed(QStringLiteral("rows"));
+    case TImpl::Tail:
+        break;
+    }
+    if (d->text.mid(d->at).trimmed() != "}") Malformed(QStringLiteral("text after the rows"));
+    return std::move(d->packet);
 }
 
 QJsonArray ParamsToJson(const std::vector<TParamValue>& params) {

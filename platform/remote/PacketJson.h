@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <memory>
 #include <vector>
 
 QJsonObject FieldMetaToJson(const TFieldMeta& f);
@@ -27,6 +28,28 @@ QVariant CellFromJson(const QJsonValue& cell, TFieldType type);  // raises EConv
 QByteArray PacketToJson(const TDataPacket& p);
 TDataPacket PacketFromJson(const QByteArray& json);  // raises EConvertError
 TDataPacket PacketFromJson(const QJsonObject& o);
+
+// Reads a packet while its text arrives. With the fields first, each whole
+// row becomes values as soon as its text is in, and the text read is let go;
+// any other text (rows first, an error answer) is kept whole and read at the
+// end. Append raises EConvertError on a malformed row, Finish on a malformed
+// or unfinished packet.
+class TPacketStream {
+public:
+    TPacketStream();
+    ~TPacketStream();
+    TPacketStream(const TPacketStream&) = delete;
+    TPacketStream& operator=(const TPacketStream&) = delete;
+    void Append(const char* data, qsizetype size);
+    // Whether the text is kept whole so far; Text() is then all of it.
+    bool Whole() const;
+    const QByteArray& Text() const;
+    TDataPacket Finish();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> d;
+};
 
 QJsonArray ParamsToJson(const std::vector<TParamValue>& params);
 std::vector<TParamValue> ParamsFromJson(const QJsonValue& v);

@@ -75,22 +75,13 @@ void RaiseServerError(const QString& className, const QString& message) {
 TRemoteAppServer::TRemoteAppServer(QString baseUrl, THttpTimeouts timeouts)
     : FBaseUrl(std::move(baseUrl)), FTimeouts(timeouts) {}
 
-THttpResponse TRemoteAppServer::Send(const QString& route, const QJsonObject& request) {
+THttpResponse TRemoteAppServer::Send(const QString& route, const QJsonObject& request, const THttpConsumer* consume) {
     QList<QByteArray> headers;
     const QByteArray token = AppServerSession(FBaseUrl);
     if (!token.isEmpty()) headers << "X-Vestrel-Session: " + token;
-    return HttpPost(FBaseUrl + route, QJsonDocument(request).toJson(QJsonDocument::Compact), FTimeouts,
-                    "application/json", headers);
-}
-
-QByteArray TRemoteAppServer::PostRaw(const QString& route, const QJsonObject& request) {
-    const THttpResponse r = Send(route, request);
-    // Errors are small objects that start with their key.
-    if (r.status != 200 || r.body.startsWith("{\"error\"")) {
-        Answer(r);
-        throw Exception(QStringLiteral("The application server at %1 answered HTTP %2").arg(FBaseUrl).arg(r.status));
-    }
-    return r.body;
+    const QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    if (consume) return HttpPost(FBaseUrl + route, body, FTimeouts, "application/json", headers, *consume);
+    return HttpPost(FBaseUrl + route, body, FTimeouts, "application/json", headers);
 }
 
 QJsonObject TRemoteAppServer::Post(const QString& route, const QJsonObject& request) {
@@ -137,7 +128,17 @@ TDataPacket TRemoteAppServer::GetRecords(const QString& provider, const std::vec
     req.insert(QStringLiteral("provider"), provider);
     req.insert(QStringLiteral("params"), ParamsToJson(params));
     req.insert(QStringLiteral("commandText"), commandText);
-    return PacketFromJson(PostRaw(QStringLiteral("/records"), req));
+    // The rows become values while the rest of the packet is on its way.
+    TPacketStream packet;
+    const THttpConsumer consume = [&packet](const char* data, size_t size) { packet.Append(data, qsizetype(size)); };
+    THttpResponse r = Send(QStringLiteral("/records"), req, &consume);
+    // Errors are small objects that start with their key.
+    if (r.status != 200 || (packet.Whole() && packet.Text().startsWith("{\"error\""))) {
+        r.body = packet.Text();
+        Answer(r);
+        throw Exception(QStringLiteral("The application server at %1 answered HTTP %2").arg(FBaseUrl).arg(r.status));
+    }
+    return packet.Finish();
 }
 
 std::vector<TApplyError> TRemoteAppServer::ApplyUpdates(const QString& provider, const TDelta& delta,

@@ -36,9 +36,9 @@ public:
 
 private:
     QJsonObject Post(const QString& route, const QJsonObject& request);
-    QByteArray PostRaw(const QString& route, const QJsonObject& request);  // the body of a successful answer
     QJsonObject Answer(const THttpResponse& r);                            // raises the server's error
-    THttpResponse Send(const QString& route, const QJsonObject& request);
+    // With `consume`, the answer's body goes there as it arrives.
+    THttpResponse Send(const QString& route, const QJsonObject& request, const THttpConsumer* consume = nullptr);
     QString FBaseUrl;
     THttpTimeouts FTimeouts;
 };

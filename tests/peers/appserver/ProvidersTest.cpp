@@ -276,3 +276,22 @@ TEST_F(ProvidersTest, AttachmentProvidersFindTheirFiles) {
     ASSERT_EQ(keys.rows.size(), 3u);
     EXPECT_EQ(keys.rows[2][0], QVariant(QString("ADJ_CONT")));
 }
+
+// A long packet goes out block by block while its rows are read; it arrives
+// whole and in order, with its fields ahead of the rows or, with an
+// expression column, after them.
+TEST_F(ProvidersTest, LongPacketsArriveWholeWithOrWithoutExpressionColumns) {
+    const int companies = int(Temporal("SELECT COD_EMPR FROM GN_EMPRE").rows.size());
+    ASSERT_GT(companies, 0);
+    const QString n = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) ";
+    const TDataPacket declared = Temporal(n + "SELECT e.COD_EMPR, e.NOM_EMPR FROM n, GN_EMPRE e ORDER BY n.i, e.COD_EMPR");
+    const TDataPacket expression = Temporal(n + "SELECT e.COD_EMPR, e.NOM_EMPR, n.i FROM n, GN_EMPRE e ORDER BY n.i, e.COD_EMPR");
+    ASSERT_EQ(declared.rows.size(), size_t(20000 * companies));
+    ASSERT_EQ(expression.rows.size(), declared.rows.size());
+    EXPECT_EQ(declared.fields[1].type, TFieldType::ftString);
+    EXPECT_EQ(expression.fields[2].type, TFieldType::ftInteger);
+    for (size_t k = 0; k < declared.rows.size(); ++k) {
+        ASSERT_EQ(declared.rows[k], expression.rows[k].mid(0, 2)) << k;
+        ASSERT_EQ(expression.rows[k][2].toInt(), int(k) / companies + 1) << k;
+    }
+}

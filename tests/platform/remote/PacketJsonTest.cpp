@@ -137,3 +137,77 @@ TEST(PacketJsonTest, RowsReadAlikeBeforeOrAfterTheFields) {
         EXPECT_EQ(p.rows[2][1], QVariant(3));
     }
 }
+
+// A packet read as its text arrives reads as the whole text does, whatever the
+// pieces it comes in; only a packet with its fields first is read on the way,
+// anything else (rows first, an error answer) is kept whole.
+TEST(PacketJsonTest, StreamReadsAlikeWhateverThePiecesItArrivesIn) {
+    const QByteArray fields =
+        R"("fields":[{"name":"A","type":"ftString","size":9},{"name":"B","type":"ftInteger"},{"name":"C","type":"ftDateTime"}])";
+    const QByteArray rows = R"("rows":[["x\\",1,"2025-01-15 08:00:00"],["\"[{",-2,null],["]}\\\"",{"t":"i8","v":"4294967296"},"2025-01-15 08:00:00"]])";
+    const struct {
+        QByteArray text;
+        bool whole;
+    } cases[] = {
+        {"{" + fields + "," + rows + "}", false},
+        {" {\n " + fields + " ,\t" + rows + " }\n", false},
+        {"{" + rows + "," + fields + "}", true},
+        {R"({"fields":[{"name":"A","type":"ftInteger"}],"rows":[]})", false},
+    };
+    for (const auto& c : cases) {
+        const TDataPacket whole = PacketFromJson(c.text);
+        for (qsizetype piece : {qsizetype(1), qsizetype(2), qsizetype(7), qsizetype(64), c.text.size()}) {
+            SCOPED_TRACE(c.text.toStdString() + " in pieces of " + std::to_string(piece));
+            TPacketStream s;
+            for (qsizetype at = 0; at < c.text.size(); at += piece)
+                s.Append(c.text.constData() + at, std::min(piece, c.text.size() - at));
+            EXPECT_EQ(s.Whole(), c.whole);
+            const TDataPacket p = s.Finish();
+            ASSERT_EQ(p.fields.size(), whole.fields.size());
+            for (size_t i = 0; i < p.fields.size(); ++i) EXPECT_EQ(p.fields[i].name, whole.fields[i].name);
+            EXPECT_EQ(p.rows, whole.rows);
+        }
+    }
+
+    // A long packet is never held whole: the text read is let go.
+    QByteArray longText = R"({"fields":[{"name":"A","type":"ftString","size":40},{"name":"B","type":"ftInteger"}],"rows":[)";
+    for (int i = 0; i < 100000; ++i) longText += (i ? ",[" : "[") + QByteArray("\"Empleado numero ") + QByteArray::number(i) + "\"," + QByteArray::number(i) + "]";
+    longText += "]}";
+    TPacketStream streamed;
+    qsizetype held = 0;
+    for (qsizetype at = 0; at < longText.size(); at += 65536) {
+        streamed.Append(longText.constData() + at, std::min<qsizetype>(65536, longText.size() - at));
+        held = std::max(held, streamed.Text().size());
+    }
+    EXPECT_LT(held, longText.size() / 2);
+    const TDataPacket read = streamed.Finish();
+    ASSERT_EQ(read.rows.size(), 100000u);
+    EXPECT_EQ(read.rows[99999], QVariantList({QString("Empleado numero 99999"), 99999}));
+
+    const QByteArray error = R"({"error":{"class":"EDatabaseError","message":"no such table"}})";
+    TPacketStream answer;
+    answer.Append(error.constData(), error.size());
+    EXPECT_TRUE(answer.Whole());
+    EXPECT_EQ(answer.Text(), error);
+
+    const char* broken[] = {
+        R"({"fields":[{"name":"A","type":"ftInteger"}],"rows":[[1],[2])",      // rows never closed
+        R"({"fields":[{"name":"A","type":"ftInteger"}],"rows":[[1]],"x":1})",  // more after the rows
+        R"({"fields":[{"name":"A","type":"ftInteger"}],"rows":[[1][2]]})",     // no comma
+        R"({"fields":[{"name":"A","type":"ftInteger"}],"rows":[[1,2]]})",      // width
+        R"({"fields":[{"name":"A","type":"ftInteger"}],"rows":[[1x]]})",       // bad number
+        R"({"fields":[{"name":"A","type":"ftInteger"}],"rows":[["x]]})",       // open string
+        R"({"rows":[[1]]})",                                                  // no fields
+    };
+    for (const char* b : broken) {
+        SCOPED_TRACE(b);
+        const QByteArray text(b);
+        EXPECT_THROW(
+            {
+                TPacketStream s;
+                for (qsizetype at = 0; at < text.size(); at += 3) s.Append(text.constData() + at, std::min<qsizetype>(3, text.size() - at));
+                s.Finish();
+            },
+            EConvertError);
+    }
+}
