@@ -63,6 +63,10 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One request at a time touches the database (the server core's lock),
+    // so SQLite need not lock the connection around every call (each value
+    // read from a row is one).
+    sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
     CacheLocalTimeZone();
     QCoreApplication app(argc, argv);
     QString dbFile, root, engine = QStringLiteral("PG");
