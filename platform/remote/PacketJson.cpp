@@ -208,15 +208,29 @@ QJsonValue JsonValueOf(const char* a, const char* b) {
     return doc.array().at(0);
 }
 
-// Dates repeat down a column: each distinct text of a kind (date, time,
-// date-time) becomes a value once per packet, looked up by its bytes.
+// Values repeat down a column: each distinct text of a date kind (date,
+// time, date-time) becomes a value once per packet, looked up by its bytes;
+// so do short texts of a column whose texts repeat (codes, cities...), which
+// then share one string. A column whose first texts are mostly distinct is
+// not looked up any more.
 struct TTextHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
-struct TDateCache {
-    std::unordered_map<std::string, QVariant, TTextHash, std::equal_to<>> kinds[3];
+template <class V>
+using TTextMap = std::unordered_map<std::string, V, TTextHash, std::equal_to<>>;
+struct TRepeatedTexts {
+    TTextMap<QString> texts;
+    int looked = 0, found = 0;
+    bool off = false;
 };
+struct TDateCache {
+    TTextMap<QVariant> kinds[3];
+    std::vector<TRepeatedTexts> columns;
+};
+constexpr int kTextTrial = 512;        // texts looked up before a column is judged
+constexpr size_t kTextsKept = 4096;    // distinct texts kept per column
+constexpr qsizetype kShortText = 64;   // bytes of a text worth looking up
 
 // A reader of the packet text that turns cells into variants directly, without
 // building a JSON document of the rows first (a packet may hold many rows).
@@ -332,7 +346,7 @@ private:
             return;
         }
         if (c == '"') {
-            if (IsStringType(type)) { row.emplaceBack(String()); return; }
+            if (IsStringType(type)) { row.emplaceBack(TextCell(size_t(row.size()))); return; }
             if (type == TFieldType::ftDate || type == TFieldType::ftTime || type == TFieldType::ftDateTime) {
                 row.emplaceBack(DateCell(type));
                 return;
@@ -367,6 +381,34 @@ private:
             break;
         }
         row.emplaceBack(CellFromJson(QJsonValue(d), type));
+    }
+
+    // A text cell of the column, shared with the same text seen before in it
+    // (see TRepeatedTexts).
+    QString TextCell(size_t column) {
+        if (FDates->columns.size() <= column) FDates->columns.resize(column + 1);
+        TRepeatedTexts& seen = FDates->columns[column];
+        if (seen.off) return String();
+        const char* start = p + 1;
+        const qsizetype room = std::min<qsizetype>(e - start, kShortText + 1);
+        const char* end = static_cast<const char*>(std::memchr(start, '"', size_t(std::max<qsizetype>(room, 0))));
+        if (!end || std::memchr(start, '\\', size_t(end - start))) return String();  // long, or with escapes
+        const std::string_view key(start, size_t(end - start));
+        p = end + 1;
+        ++seen.looked;
+        auto it = seen.texts.find(key);
+        if (it != seen.texts.end()) {
+            ++seen.found;
+            return it->second;
+        }
+        QString s = QString::fromUtf8(start, end - start);
+        if (seen.looked >= kTextTrial && seen.found * 2 < seen.looked) {
+            seen.off = true;
+            seen.texts = {};
+        } else if (seen.texts.size() < kTextsKept) {
+            seen.texts.emplace(std::string(key), s);
+        }
+        return s;
     }
 
     // Dates repeat down a column: each distinct text of a kind becomes a
