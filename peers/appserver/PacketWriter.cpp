@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 TColumnType ColumnTypeFromDecl(const QString& declared) {
     static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z0-9_ ]*?)\\s*(?:\\(\\s*(\\d+)[^)]*\\))?\\s*$"));
@@ -63,45 +64,97 @@ std::vector<TTableColumn> TableColumns(sqlite3* db, const QString& table) {
 
 namespace {
 
+// The packet's text as it is written: a buffer written through a pointer,
+// grown when a piece would not fit (a piece's room is asked for first).
+class TJsonOut {
+public:
+    explicit TJsonOut(qsizetype capacity) {
+        FBuf.resize(std::max<qsizetype>(capacity, 64));
+        FData = FBuf.data();
+    }
+    // Room for n more bytes, where the next piece goes; Advance by what was used.
+    char* Room(qsizetype n) {
+        if (FUsed + n > FBuf.size()) {
+            FBuf.resize(std::max(FBuf.size() * 2, FUsed + n));
+            FData = FBuf.data();
+        }
+        return FData + FUsed;
+    }
+    void Advance(qsizetype n) { FUsed += n; }
+    void Put(char c) { *Room(1) = c; ++FUsed; }
+    void Put(const char* s, qsizetype n) {
+        std::memcpy(Room(n), s, size_t(n));
+        FUsed += n;
+    }
+    void Put(const QByteArray& b) { Put(b.constData(), b.size()); }
+    template <size_t N>
+    void Lit(const char (&s)[N]) { Put(s, qsizetype(N - 1)); }
+    qsizetype Size() const { return FUsed; }
+    // The text written so far; Clear starts over keeping the buffer.
+    QByteArray& Text() {
+        FBuf.resize(FUsed);
+        return FBuf;
+    }
+    void Clear() {
+        FUsed = 0;
+        FBuf.resize(FBuf.capacity());
+        FData = FBuf.data();
+    }
+
+private:
+    QByteArray FBuf;
+    char* FData = nullptr;
+    qsizetype FUsed = 0;
+};
+
 // The text as a JSON string; pad blanks are added inside the quotes.
-void AppendJsonString(QByteArray& out, const char* s, int n, int pad = 0) {
-    out += '"';
+void AppendJsonString(TJsonOut& out, const char* s, int n, int pad = 0) {
+    pad = std::max(pad, 0);
+    char* const start = out.Room(qsizetype(n) * 6 + pad + 2);
+    char* w = start;
+    *w++ = '"';
     static const char hex[] = "0123456789abcdef";
     int run = 0;  // start of the characters that need no escape
     for (int i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(s + run, i - run);
+        std::memcpy(w, s + run, size_t(i - run));
+        w += i - run;
         run = i + 1;
+        *w++ = '\\';
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"': *w++ = '"'; break;
+        case '\\': *w++ = '\\'; break;
+        case '\n': *w++ = 'n'; break;
+        case '\r': *w++ = 'r'; break;
+        case '\t': *w++ = 't'; break;
         default:
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            *w++ = 'u';
+            *w++ = '0';
+            *w++ = '0';
+            *w++ = hex[c >> 4];
+            *w++ = hex[c & 15];
         }
     }
-    out.append(s + run, n - run);
-    if (pad > 0) out.append(pad, ' ');
-    out += '"';
+    std::memcpy(w, s + run, size_t(n - run));
+    w += n - run;
+    std::memset(w, ' ', size_t(pad));
+    w += pad;
+    *w++ = '"';
+    out.Advance(w - start);
 }
 
-void AppendInteger(QByteArray& out, qint64 v) {
-    char buffer[24];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-    out.append(buffer, r.ptr - buffer);
+void AppendInteger(TJsonOut& out, qint64 v) {
+    char* w = out.Room(24);
+    out.Advance(std::to_chars(w, w + 24, v).ptr - w);
 }
 
 // A blob column of the current row, as a base64 JSON string.
-void AppendBlob(QByteArray& out, sqlite3_stmt* h, int column) {
+void AppendBlob(TJsonOut& out, sqlite3_stmt* h, int column) {
     const QByteArray b(static_cast<const char*>(sqlite3_column_blob(h, column)), sqlite3_column_bytes(h, column));
-    out += '"';
-    out += b.toBase64();
-    out += '"';
+    out.Put('"');
+    out.Put(b.toBase64());
+    out.Put('"');
 }
 
 int Utf8Length(const char* s, int n) {
@@ -111,15 +164,14 @@ int Utf8Length(const char* s, int n) {
     return chars;
 }
 
-void AppendDouble(QByteArray& out, double d) {
+void AppendDouble(TJsonOut& out, double d) {
     if (std::isfinite(d)) {
-        char buffer[32];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, d);  // the shortest exact form
-        out.append(buffer, r.ptr - buffer);
+        char* w = out.Room(32);
+        out.Advance(std::to_chars(w, w + 32, d).ptr - w);  // the shortest exact form
     } else {
-        out += "{\"t\":\"f8\",\"v\":\"";
-        out += std::isnan(d) ? "nan" : d > 0 ? "inf" : "-inf";
-        out += "\"}";
+        out.Lit("{\"t\":\"f8\",\"v\":\"");
+        out.Put(std::isnan(d) ? QByteArray("nan") : d > 0 ? QByteArray("inf") : QByteArray("-inf"));
+        out.Lit("\"}");
     }
 }
 
@@ -215,20 +267,31 @@ QByteArray WritePacket(sqlite3* db, TStatement& st, const TPacketOptions& option
     // known only once all rows are read, and then the fields go last.
     const bool fieldsFirst = std::all_of(cols.begin(), cols.end(), [](const TColumnInfo& c) { return c.declared; });
 
-    QByteArray out;
-    out.reserve(flush ? kPacketFlushBytes + (kPacketFlushBytes >> 2) : 1 << 16);
-    if (fieldsFirst) out += "{\"fields\":" + fieldsJson() + ",\"rows\":[";
-    else out += "{\"rows\":[";
+    TJsonOut out(flush ? kPacketFlushBytes + (kPacketFlushBytes >> 2) : 1 << 16);
+    if (fieldsFirst) out.Put("{\"fields\":" + fieldsJson() + ",\"rows\":[");
+    else out.Lit("{\"rows\":[");
     bool firstRow = true;
     while (st.Step()) {
-        out += firstRow ? "[" : ",[";
+        if (firstRow) out.Put('[');
+        else out.Lit(",[");
         firstRow = false;
         for (int i = 0; i < n; ++i) {
-            if (i) out += ',';
+            if (i) out.Put(',');
             TColumnInfo& c = cols[size_t(i)];
+            if (c.declared && IsTextType(c.meta.type)) {
+                // No text is SQL NULL: one call less per value.
+                const char* s = reinterpret_cast<const char*>(sqlite3_column_text(h, i));
+                if (!s) {
+                    out.Lit("null");
+                    continue;
+                }
+                const int len = sqlite3_column_bytes(h, i);
+                AppendJsonString(out, s, len, c.fixed ? c.meta.size - Utf8Length(s, len) : 0);
+                continue;
+            }
             const int kind = sqlite3_column_type(h, i);
             if (kind == SQLITE_NULL) {
-                out += "null";
+                out.Lit("null");
                 continue;
             }
             if (!c.declared) {
@@ -255,21 +318,17 @@ QByteArray WritePacket(sqlite3* db, TStatement& st, const TPacketOptions& option
             const TFieldType t = c.meta.type;
             if (t == TFieldType::ftBlob) {
                 AppendBlob(out, h, i);
-            } else if (IsTextType(t)) {
-                const char* s = reinterpret_cast<const char*>(sqlite3_column_text(h, i));
-                const int len = sqlite3_column_bytes(h, i);
-                if (c.fixed) {
-                    AppendJsonString(out, s, len, c.meta.size - Utf8Length(s, len));
-                } else {
-                    AppendJsonString(out, s, len);
-                }
             } else if (t == TFieldType::ftSmallint || t == TFieldType::ftInteger || t == TFieldType::ftBoolean) {
                 if (kind == SQLITE_INTEGER) {
                     const sqlite3_int64 v = sqlite3_column_int64(h, i);
-                    if (t == TFieldType::ftBoolean) out += v ? "true" : "false";
-                    else if ((t == TFieldType::ftSmallint && (v < -32768 || v > 32767)) || v < INT32_MIN || v > INT32_MAX)
-                        out += "{\"t\":\"i8\",\"v\":\"" + QByteArray::number(qlonglong(v)) + "\"}";
-                    else AppendInteger(out, v);
+                    if (t == TFieldType::ftBoolean) {
+                        if (v) out.Lit("true");
+                        else out.Lit("false");
+                    } else if ((t == TFieldType::ftSmallint && (v < -32768 || v > 32767)) || v < INT32_MIN || v > INT32_MAX) {
+                        out.Put("{\"t\":\"i8\",\"v\":\"" + QByteArray::number(qlonglong(v)) + "\"}");
+                    } else {
+                        AppendInteger(out, v);
+                    }
                 } else if (kind == SQLITE_FLOAT) {
                     AppendDouble(out, sqlite3_column_double(h, i));
                 } else {
@@ -280,13 +339,13 @@ QByteArray WritePacket(sqlite3* db, TStatement& st, const TPacketOptions& option
                 else AppendJsonString(out, reinterpret_cast<const char*>(sqlite3_column_text(h, i)), sqlite3_column_bytes(h, i));
             }
         }
-        out += ']';
-        if (flush && out.size() >= kPacketFlushBytes) {
-            flush(out);
-            out.resize(0);  // keeps the buffer for the next block
+        out.Put(']');
+        if (flush && out.Size() >= kPacketFlushBytes) {
+            flush(out.Text());
+            out.Clear();
         }
     }
-    if (fieldsFirst) out += "]}";
-    else out += "],\"fields\":" + fieldsJson() + '}';
-    return out;
+    if (fieldsFirst) out.Lit("]}");
+    else out.Put("],\"fields\":" + fieldsJson() + '}');
+    return std::move(out.Text());
 }
