@@ -1,8 +1,10 @@
-// Opens a provider of 100,000 rows through the application-server peer and
+// Opens a provider of many rows through the application-server peer and
 // walks it, reading every value, against the same SELECT run through QtSql
-// on the peer's SQLite file; the two alternate, and the last lines are the
-// spread and the median of the per-pair ratios (provider time over QtSql's).
-//   bench_dataset [--rows N] [--pairs N]   (defaults 100000, 9)
+// on the peer's SQLite file; the two alternate. For each size (100,000 and
+// 1,000,000 rows, or the one --rows gives) the last lines are the spread and
+// the median of the per-pair ratios (provider time over QtSql's), named
+// dataset_<rows>.
+//   bench_dataset [--rows N] [--pairs N]   (defaults both sizes, 9)
 #include "dataset/DBClient.h"
 #include "remote/DCOMConnection.h"
 #include "bench/common/Bench.h"
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -40,19 +43,17 @@ void Fill(const QString& file, int rows) {
     });
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const int rows = bench::IntOption(app.arguments(), "--rows", 100000);
-    const int pairs = bench::IntOption(app.arguments(), "--pairs", 9);
+// One size: its own file and peer; prints the size's lines and its ratio
+// line, named with the size. False when the peer did not start or the walk
+// missed rows.
+bool Measure(int rows, int pairs) {
     QTemporaryDir dir;
     qputenv("VESTREL_ROOT", dir.path().toUtf8());
     const QString dbFile = dir.filePath(QStringLiteral("bench.sqlite"));
     Fill(dbFile, rows);
 
     QProcess peer;
-    if (!bench::StartAppServerPeer(peer, dbFile, dir.path())) return 2;
+    if (!bench::StartAppServerPeer(peer, dbFile, dir.path())) return false;
 
     // Direct: the same statement on the file, every value read.
     double sink = 0;
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     direct();
     const bench::TPairs p = bench::Alternate(pairs, direct, dataset);
     // The part of the open that is the server call itself (query, transfer, decoding).
-    const double call = bench::Best(pairs, [&] {
+    const double call = bench::Best(std::min(pairs, 3), [&] {
         TParams none;
         TDataPacket p = conn.AppServer().GetRecords(QStringLiteral("DtsPTemporal"), none.ToValues(), QString::fromLatin1(kSelect));
         sink += double(p.rows.size());
@@ -109,14 +110,27 @@ int main(int argc, char** argv) {
 
     if (walked != rows) {
         std::fprintf(stderr, "walked %d rows of %d\n", walked, rows);
-        return 1;
+        return false;
     }
     std::printf("rows %d, %d pairs (checksum %.0f)\n", rows, pairs, sink);
     std::printf("QtSql SELECT on the SQLite file: %.1f ms (median)\n", bench::Median(p.baseline));
     std::printf("provider open and walk:          %.1f ms (median; quickest open %.1f ms)\n", bench::Median(p.measured), openMs);
     std::printf("of which the provider call:      %.1f ms (quickest)\n", call);
+    const QByteArray name = "dataset_" + QByteArray::number(rows);
+    bench::PrintRatio(name.constData(), p.Ratios(), 1.5);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int rows = bench::IntOption(app.arguments(), "--rows", 0);
+    const int pairs = bench::IntOption(app.arguments(), "--pairs", 9);
     if (qEnvironmentVariableIsEmpty("TZ"))
         std::printf("note: TZ is not set, so every local date-time conversion re-reads /etc/localtime\n");
-    bench::PrintRatio("dataset", p.Ratios(), 2.0);
+    const std::vector<int> sizes = rows > 0 ? std::vector<int>{rows} : std::vector<int>{100000, 1000000};
+    for (int n : sizes)
+        if (!Measure(n, pairs)) return 1;
     return 0;
 }
