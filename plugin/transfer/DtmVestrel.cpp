@@ -548,10 +548,11 @@ bool TDtmVestrel::DeleteFilesOnMasterByKey(int pCodEmpr, int pRadCont) {
 }
 
 bool TDtmVestrel::DeleteFilesOnDataBaseByKey(int pCodEmpr, int pRadCont) {
-    // Every listing joins the files with their header: without the header the
-    // group is gone from view before its files and contents are removed.
-    return DeleteFilesOnMasterByKey(pCodEmpr, pRadCont) && DeleteFilesOnDetailByKey(pCodEmpr, pRadCont) &&
-           DeleteFilesOnBinaryByKey(pCodEmpr, pRadCont);
+    // Contents, files, header: the header goes last, so that a delete that
+    // stops half-way leaves the group reachable through its header, and the
+    // next delete of the same group removes the rest.
+    return DeleteFilesOnBinaryByKey(pCodEmpr, pRadCont) && DeleteFilesOnDetailByKey(pCodEmpr, pRadCont) &&
+           DeleteFilesOnMasterByKey(pCodEmpr, pRadCont);
 }
 
 bool TDtmVestrel::AddRequisicionToControlTable(int pCodEmpr, const QString& pCodGrse, const QString& pCodReqs,

@@ -108,9 +108,9 @@ public:
     bool DeleteFilesOnBinaryByKey(int pCodEmpr, int pRadCont);
     bool DeleteFilesOnDetailByKey(int pCodEmpr, int pRadCont);
     bool DeleteFilesOnMasterByKey(int pCodEmpr, int pRadCont);
-    // Header, files, contents: the header goes first, so a group that could
-    // not be removed entirely is no longer listed, and no listed file ever
-    // points at removed contents. Stops at the first that fails and answers False.
+    // Contents, files, header. Stops at the first that fails and answers
+    // False; the header goes last, so that what is left stays reachable
+    // through it and a second delete of the group removes the rest.
     bool DeleteFilesOnDataBaseByKey(int pCodEmpr, int pRadCont);
     bool AddRequisicionToControlTable(int pCodEmpr, const QString& pCodGrse, const QString& pCodReqs,
                                       const QString& pCodUsua, double pRadicado);

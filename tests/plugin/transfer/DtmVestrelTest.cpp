@@ -370,9 +370,9 @@ TEST_F(DtmVestrelWriteTest, GroupDeleteStopsAtTheFirstFailure) {
         size_t statements;
     } cases[] = {
         {"all three succeed", {{0, {}}, {0, {}}, {0, {}}}, true, 3},
-        {"header delete refused", {{1, {}}}, false, 1},
+        {"contents delete refused", {{1, {}}}, false, 1},
         {"files delete refused", {{0, {}}, {1, {}}}, false, 2},
-        {"contents delete refused", {{0, {}}, {0, {}}, {1, {}}}, false, 3},
+        {"header delete refused", {{0, {}}, {0, {}}, {1, {}}}, false, 3},
         {"connection lost on the first", {{{}, "Connection reset"}}, false, 1},
         {"connection lost on the second", {{0, {}}, {{}, "Connection reset"}}, false, 2},
     };
@@ -382,8 +382,8 @@ TEST_F(DtmVestrelWriteTest, GroupDeleteStopsAtTheFirstFailure) {
         server.Answers.assign(c.answers.begin(), c.answers.end());
         EXPECT_EQ(dtm->DeleteFilesOnDataBaseByKey(1, 4), c.result);
         ASSERT_EQ(server.Calls.size(), c.statements);
-        // The header first: whatever is left when one fails is no longer listed.
-        const char* tables[] = {"GN_RADJU", "GN_ADJUN", "GN_ADJFI"};
+        // The header last: whatever is left when one fails is still reached through it.
+        const char* tables[] = {"GN_ADJFI", "GN_ADJUN", "GN_RADJU"};
         for (size_t i = 0; i < c.statements; ++i)
             EXPECT_TRUE(server.Calls[i].args[0].toList()[0].toString().contains(tables[i])) << i;
         server.Answers.clear();
@@ -442,6 +442,38 @@ TEST_F(DtmVestrelPeerWriteTest, RefusedHeaderDeleteKeepsTheRows) {
     peer.ClearRaise("EjecutarSQL");
     EXPECT_EQ(peer.QueryValue("SELECT COUNT(*) FROM GN_ADJUN WHERE COD_EMPR = 1 AND RAD_CONT = 4").toInt(), 1);
     EXPECT_EQ(peer.QueryValue("SELECT COUNT(*) FROM GN_ADJFI WHERE COD_EMPR = 1 AND RAD_CONT = 4").toInt(), 1);
+}
+
+// The database refuses one of the three deletes of a group: the delete stops
+// there, leaves no file or contents row without its header, and the next
+// delete of the same group removes what is left.
+TEST_F(DtmVestrelPeerWriteTest, GroupDeleteRefusedHalfWayIsFinishedByTheNextDelete) {
+    const auto filas = [&](const char* tabla) {
+        return peer.QueryValue(QString("SELECT COUNT(*) FROM %1 WHERE COD_EMPR = 1 AND RAD_CONT = 4").arg(tabla)).toInt();
+    };
+    const char* tablas[] = {"GN_ADJFI", "GN_ADJUN", "GN_RADJU"};
+    for (const char* t : tablas)
+        peer.ExecSql(QString("CREATE TABLE copia_%1 AS SELECT * FROM %1 WHERE COD_EMPR = 1 AND RAD_CONT = 4").arg(t));
+    for (const char* rehusada : tablas) {
+        SCOPED_TRACE(rehusada);
+        ASSERT_EQ(filas("GN_RADJU"), 1);
+        ASSERT_EQ(filas("GN_ADJUN"), 1);
+        ASSERT_EQ(filas("GN_ADJFI"), 1);
+        peer.ExecSql(QString("CREATE TRIGGER rehusar BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'registro bloqueado'); END")
+                         .arg(rehusada));
+        EXPECT_FALSE(dtm->DeleteFilesOnDataBaseByKey(1, 4));
+        EXPECT_EQ(filas(rehusada), 1);
+        // Nothing is left that no header reaches.
+        if (filas("GN_RADJU") == 0) {
+            EXPECT_EQ(filas("GN_ADJUN"), 0);
+            EXPECT_EQ(filas("GN_ADJFI"), 0);
+        }
+        peer.ExecSql("DROP TRIGGER rehusar");
+        EXPECT_TRUE(dtm->DeleteFilesOnDataBaseByKey(1, 4));
+        for (const char* t : tablas) EXPECT_EQ(filas(t), 0) << t;
+        // The group again for the next case.
+        for (const char* t : tablas) peer.ExecSql(QString("INSERT INTO %1 SELECT * FROM copia_%1").arg(t));
+    }
 }
 
 TEST_F(DtmVestrelPeerWriteTest, RequisitionControlRowIsApplied) {
