@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QUrl>
 #include <dlfcn.h>
@@ -184,14 +185,29 @@ bool AskHost(const TDialogRequest& req, TDialogAnswer& answer) {
 }
 }  // namespace
 
+namespace {
+// Gives the focus back to the control that had it before a modal request:
+// while the request ran its window was disabled and lost the focus.
+void RestoreFocus(QWidget* w) {
+    if (!w || !w->isVisible() || !w->isEnabled() || QApplication::focusWidget() == w) return;
+    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != w->window()) return;
+    QWidget* top = w->window();
+    if (!top->isActiveWindow()) top->activateWindow();
+    w->setFocus(Qt::ActiveWindowFocusReason);
+}
+}  // namespace
+
 TDialogAnswer TDialogService::Request(const TDialogRequest& req) {
     const bool modal = req.kind != TDialogRequest::ShellOpen && req.kind != TDialogRequest::StartProcess;
     struct Guard {
         bool on;
+        QPointer<QWidget> focus;
         ~Guard() {
-            if (on) NotifyModal(false);
+            if (!on) return;
+            NotifyModal(false);
+            RestoreFocus(focus);
         }
-    } guard{modal};
+    } guard{modal, modal ? QApplication::focusWidget() : nullptr};
     if (modal) NotifyModal(true);
     if (FResponder) return FResponder(req);
     TDialogAnswer host;

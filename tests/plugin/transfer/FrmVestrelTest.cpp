@@ -18,6 +18,7 @@
 #include "forms/SiblingLibs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -374,6 +375,27 @@ TEST_F(FrmVestrelTest, ClickOnTheProductLabelOpensTheAboutBox) {
         EXPECT_EQ(pedidos, c.esperado);
     }
     EXPECT_TRUE(Errores().isEmpty()) << Errores().join(" | ").toStdString();
+}
+
+// A message box disables the main form while it is up; when it closes the
+// control that had the focus has it again (and with it the Menu key).
+TEST_F(FrmVestrelTest, FocusReturnsToTheTreeAfterAMessageBox) {
+    Cargar(2);
+    QTreeWidget* arbol = form->VirtualStringTree;
+    form->PageControl1->setCurrentWidget(form->TbShtProgramas);
+    WindowInput::Ventana(arbol);
+    form->activateWindow();
+    arbol->setFocus();
+    arbol->setCurrentItem(arbol->topLevelItem(0));
+    ASSERT_EQ(QApplication::focusWidget(), arbol);
+    bool deshabilitada = false;
+    respuestas.OnRequest = [&](const TDialogRequest&) { deshabilitada = !arbol->isEnabled(); };
+    MessageDlg("Proceso terminado", TMsgDlgType::mtInformation, mbOK);
+    EXPECT_TRUE(deshabilitada);
+    EXPECT_EQ(QApplication::focusWidget(), arbol);
+    // Keys go to the tree again.
+    WindowInput::Tecla(arbol, Qt::Key_Down);
+    EXPECT_EQ(arbol->currentItem(), arbol->topLevelItem(1));
 }
 
 TEST_F(FrmVestrelTest, MenusCarryTheirItems) {
