@@ -4,7 +4,10 @@
 #include "core/FormatSettings.h"
 
 #include <QCalendarWidget>
+#include <algorithm>
 #include <QFont>
+#include <QFontMetrics>
+#include <QLocale>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -114,7 +117,6 @@ void TCorvaneDate::StyleCalendar() {
     cabecera.setForeground(KitColors::ToQColor(FCalColors.TitleText));
     cabecera.setBackground(KitColors::ToQColor(FCalColors.TitleBackground));
     cabecera.setFontWeight(QFont::Bold);
-    MnthClndrCorvane->setHeaderTextFormat(cabecera);
     QTextCharFormat dias;
     dias.setForeground(KitColors::ToQColor(FCalColors.Text));
     dias.setFontWeight(QFont::Bold);
@@ -122,6 +124,21 @@ void TCorvaneDate::StyleCalendar() {
     QFont f = MnthClndrCorvane->font();
     f.setBold(true);
     MnthClndrCorvane->setFont(f);
+    // The day names whole in their narrow columns: the header's letters as
+    // large as the widest name allows (a column less the cell's margins).
+    const QLocale idioma = MnthClndrCorvane->locale();
+    const int cabe = (MnthClndrCorvane->width() - 4) / 7 - 6;
+    QFont letra = f;
+    for (qreal puntos = f.pointSizeF(); puntos > 5; puntos -= 0.5) {
+        letra.setPointSizeF(puntos);
+        const QFontMetrics fm(letra);
+        int ancho = 0;
+        for (int d = Qt::Monday; d <= Qt::Sunday; ++d)
+            ancho = std::max(ancho, fm.horizontalAdvance(idioma.dayName(d, QLocale::ShortFormat)));
+        if (ancho <= cabe) break;
+    }
+    if (letra.pointSizeF() < f.pointSizeF()) cabecera.setFontPointSize(letra.pointSizeF());
+    MnthClndrCorvane->setHeaderTextFormat(cabecera);
 }
 
 void TCorvaneDate::FormShow(TComponent* Sender) {

@@ -3,7 +3,10 @@
 #include "core/Forms.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMetaObject>
+#include <QTranslator>
 #include <new>
 
 namespace {
@@ -22,6 +25,27 @@ constinit int gApplicationInitCount = 0;
 }
 
 constinit TApplication& Application = gApplicationStorage.app;
+
+namespace {
+// The window speaks Spanish: Qt's own texts (standard buttons, the file
+// dialog, the edit menu of text fields...) from Qt's Spanish translations,
+// month and day names from the Spanish locale. Runs when the application
+// object of the process is made, or at once when it already exists (the
+// module loaded by a running host).
+void UsarEspanol() {
+    const QLocale es(QLocale::Spanish, QLocale::Spain);
+    QLocale::setDefault(es);
+    auto* app = QCoreApplication::instance();
+    if (!app || app->property("vestrelQtEspanol").toBool()) return;
+    auto* qt = new QTranslator(app);
+    if (qt->load(es, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt);
+    else
+        delete qt;
+    app->setProperty("vestrelQtEspanol", true);
+}
+}  // namespace
+Q_COREAPP_STARTUP_FUNCTION(UsarEspanol)
 
 TApplicationInit::TApplicationInit() {
     if (gApplicationInitCount++ == 0) new (&gApplicationStorage.app) TApplication();

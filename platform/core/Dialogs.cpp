@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QUrl>
 #include <dlfcn.h>
 
@@ -54,16 +55,17 @@ QMessageBox::Icon IconOf(TMsgDlgType t) {
 int ShowRealMessage(const TDialogRequest& req) {
     QMessageBox box(IconOf(req.type), req.caption, DisplayText(req.text), QMessageBox::NoButton,
                     QApplication::activeWindow());
-    struct Pair { TMsgDlgBtn btn; QMessageBox::StandardButton qt; int result; };
+    // The buttons carry the captions they have in Spanish.
+    struct Pair { TMsgDlgBtn btn; QMessageBox::StandardButton qt; int result; const char* texto; };
     static const Pair pairs[] = {
-        {mbYes, QMessageBox::Yes, mrYes},       {mbNo, QMessageBox::No, mrNo},
-        {mbOK, QMessageBox::Ok, mrOk},          {mbCancel, QMessageBox::Cancel, mrCancel},
-        {mbAbort, QMessageBox::Abort, mrAbort}, {mbRetry, QMessageBox::Retry, mrRetry},
-        {mbIgnore, QMessageBox::Ignore, mrIgnore},
+        {mbYes, QMessageBox::Yes, mrYes, "&Sí"},          {mbNo, QMessageBox::No, mrNo, "&No"},
+        {mbOK, QMessageBox::Ok, mrOk, "Aceptar"},         {mbCancel, QMessageBox::Cancel, mrCancel, "Cancelar"},
+        {mbAbort, QMessageBox::Abort, mrAbort, "&Anular"}, {mbRetry, QMessageBox::Retry, mrRetry, "&Reintentar"},
+        {mbIgnore, QMessageBox::Ignore, mrIgnore, "&Ignorar"},
     };
+    const TMsgDlgButtons pedidos = req.buttons ? req.buttons : TMsgDlgButtons(mbOK);
     for (const auto& p : pairs)
-        if (req.buttons & p.btn) box.addButton(p.qt);
-    if (!req.buttons) box.addButton(QMessageBox::Ok);
+        if (pedidos & p.btn) box.addButton(p.qt)->setText(QString::fromUtf8(p.texto));
     box.exec();
     auto* clicked = box.clickedButton();
     const auto pressed = clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
@@ -130,10 +132,10 @@ TDialogAnswer ShowReal(const TDialogRequest& req) {
 
 QString DefaultCaption(TMsgDlgType t) {
     switch (t) {
-    case TMsgDlgType::mtWarning: return QStringLiteral("Warning");
+    case TMsgDlgType::mtWarning: return QStringLiteral("Advertencia");
     case TMsgDlgType::mtError: return QStringLiteral("Error");
-    case TMsgDlgType::mtInformation: return QStringLiteral("Information");
-    case TMsgDlgType::mtConfirmation: return QStringLiteral("Confirm");
+    case TMsgDlgType::mtInformation: return QStringLiteral("Información");
+    case TMsgDlgType::mtConfirmation: return QStringLiteral("Confirmar");
     case TMsgDlgType::mtCustom: break;
     }
     return Application.Title;

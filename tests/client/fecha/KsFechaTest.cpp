@@ -91,6 +91,28 @@ TEST_F(KsFechaTest, NewButtonAndPopupShape) {
     EXPECT_GT(monthDays, 0);
 }
 
+// The calendar names months and days in Spanish, each day name whole in its
+// column.
+TEST_F(KsFechaTest, CalendarNamesMonthsAndDaysInSpanishUncut) {
+    TCorvaneDate d;
+    d.show();
+    d.MnthClndrCorvane->setSelectedDate(QDate(2026, 1, 15));
+    auto* mes = d.MnthClndrCorvane->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(mes, nullptr);
+    EXPECT_EQ(mes->text(), QStringLiteral("enero"));
+    auto* view = d.MnthClndrCorvane->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(view, nullptr);
+    QStringList dias;
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+        const QString t = view->model()->data(view->model()->index(0, c)).toString();
+        dias << t;
+        // Drawn in the cell's font, within the cell's text margins.
+        const QFontMetrics fm(view->model()->data(view->model()->index(0, c), Qt::FontRole).value<QFont>());
+        EXPECT_LE(fm.horizontalAdvance(t) + 6, view->columnWidth(c)) << t.toStdString();
+    }
+    EXPECT_EQ(dias, QStringList({"lun", "mar", "mié", "jue", "vie", "sáb", "dom"}));
+}
+
 TEST_F(KsFechaTest, PickWithoutDataSourceStartsOnTodayAndCancelGivesUnknown) {
     TKsFecha b;
     QStringList vistos;

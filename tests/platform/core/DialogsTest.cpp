@@ -1,7 +1,15 @@
 #include "core/Application.h"
 #include "core/Dialogs.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -32,8 +40,68 @@ TEST(DialogService, RecordsTextsAsGivenAndAnswersInTurn) {
     EXPECT_EQ(r.Requests()[0].caption, QStringLiteral("Vestrel"));
     EXPECT_EQ(r.Requests()[1].type, TMsgDlgType::mtConfirmation);
     EXPECT_EQ(r.Requests()[1].buttons, TMsgDlgButtons(mbYes | mbNo));
-    EXPECT_EQ(r.Requests()[2].caption, QStringLiteral("Warning"));
+    EXPECT_EQ(r.Requests()[2].caption, QStringLiteral("Advertencia"));
     Application.Title.clear();
+}
+
+// The message boxes a person sees: Spanish captions and buttons, and the
+// button pressed is the answer.
+TEST(DialogService, RealMessageBoxesSpeakSpanish) {
+    qunsetenv("VESTREL_DIALOG_LOG");  // no unattended host log: the real box shows
+    const struct {
+        TMsgDlgType type;
+        TMsgDlgButtons buttons;
+        const char* caption;
+        QStringList textos;
+        const char* pulsar;
+        int answer;
+    } cases[] = {
+        {TMsgDlgType::mtInformation, mbOK, "Información", {"Aceptar"}, "Aceptar", mrOk},
+        {TMsgDlgType::mtConfirmation, mbYes | mbNo, "Confirmar", {"&Sí", "&No"}, "&No", mrNo},
+        {TMsgDlgType::mtWarning, mbOK | mbCancel, "Advertencia", {"Aceptar", "Cancelar"}, "Cancelar", mrCancel},
+        {TMsgDlgType::mtError, mbAbort | mbRetry | mbIgnore, "Error", {"&Anular", "&Reintentar", "&Ignorar"},
+         "&Reintentar", mrRetry},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        QString titulo;
+        QStringList textos;
+        QTimer mirar;
+        QObject::connect(&mirar, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            mirar.stop();
+            titulo = box->windowTitle();
+            QAbstractButton* pulsado = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                textos << b->text();
+                if (b->text() == QString::fromUtf8(c.pulsar)) pulsado = b;
+            }
+            if (pulsado) pulsado->click(); else box->reject();
+        });
+        mirar.start(10);
+        EXPECT_EQ(MessageDlg(QStringLiteral("Texto"), c.type, c.buttons), c.answer);
+        EXPECT_EQ(titulo, QString::fromUtf8(c.caption));
+        textos.sort();
+        QStringList esperados = c.textos;
+        esperados.sort();
+        EXPECT_EQ(textos, esperados);
+    }
+}
+
+// Qt's own texts and the names of months and days are Spanish.
+TEST(DialogService, QtTextsAndDateNamesAreSpanish) {
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList acciones;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) acciones << a->text().section(QLatin1Char('\t'), 0, 0);
+    EXPECT_TRUE(acciones.contains(QStringLiteral("&Deshacer"))) << acciones.join("|").toStdString();
+    EXPECT_TRUE(acciones.contains(QStringLiteral("&Pegar"))) << acciones.join("|").toStdString();
+    const QLocale l;
+    EXPECT_EQ(l.monthName(1), QStringLiteral("enero"));
+    EXPECT_EQ(l.standaloneMonthName(12), QStringLiteral("diciembre"));
+    EXPECT_EQ(l.dayName(3), QStringLiteral("miércoles"));
 }
 
 TEST(DialogService, MessageBoxFlagsChooseIconAndButtons) {
