@@ -8,7 +8,7 @@ build="${1:-$here/build}"; shift || true
 pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite
       libcurl4-openssl-dev libcpp-httplib-dev libgtest-dev libgmock-dev libssl-dev
       curl xvfb xauth clang libclang-rt-14-dev sqlite3 libsqlite3-dev fonts-dejavu-core
-      openssl python3-aiosmtpd
+      openssl python3-aiosmtpd qt6-translations-l10n
       openbox xdotool x11-utils imagemagick)
 missing=()
 for p in "${pkgs[@]}"; do
