@@ -192,7 +192,7 @@ def send_docuware(d):
     with d.step("the result is reported"):
         box = message(d, 30)
         check("Integración con Interface Satisfactoria" in message_text(box), message_text(box))
-        answer(d, box, "OK")
+        answer(d, box, "Aceptar")
     with d.step("the attachment is marked as sent"):
         check(marked(d, 1, 1) == [("S",)], "GN_ADJUN UPL_INTF of contrato_1001.pdf is %s" % marked(d, 1, 1))
 

@@ -270,10 +270,10 @@ TEST(OrfeoXmlReaders, AnswersOfTheService) {
          "<?xml version=\"1.0\" encoding=\"utf-8\"?><Radicados><Row><Radicado>20250001</Radicado>"
          "<Expediente><![CDATA[EXP-<1>]]></Expediente><Identificador>ORF-1</Identificador></Row></Radicados>",
          {"20250001|EXP-<1>|ORF-1"}, nullptr},
-        {"empty text", 0, "", {}, "Premature end of document"},
+        {"empty text", 0, "", {}, "Final prematuro del documento"},
         {"plain text", 3, "Servicio no disponible", {}, "line 1"},
-        {"unclosed", 0, "<Radicados><Row><Radicado>1</Radicado></Row>", {}, "Premature end of document"},
-        {"two document elements", 1, "<A/><B/>", {}, "Extra content"},
+        {"unclosed", 0, "<Radicados><Row><Radicado>1</Radicado></Row>", {}, "Final prematuro del documento"},
+        {"two document elements", 1, "<A/><B/>", {}, "Contenido extra"},
         {"internal entity", 0,
          "<!DOCTYPE R [<!ENTITY x \"secreto\">]><R><F><Radicado>&x;</Radicado></F></R>", {},
          "Document type declarations are not allowed"},
