@@ -398,6 +398,68 @@ TEST_F(FrmVestrelTest, FocusReturnsToTheTreeAfterAMessageBox) {
     EXPECT_EQ(arbol->currentItem(), arbol->topLevelItem(1));
 }
 
+// Each tree's menu opens where the right button was pressed and answers a
+// click on its item however the pointer got there: a click after a jump or a
+// glide, or the right button held down and let go on the item.
+TEST_F(FrmVestrelTest, TreeMenusAnswerAClickOnTheirItemHoweverThePointerGetsThere) {
+    Cargar(2);
+    struct Arbol {
+        QWidget* pagina;
+        QTreeWidget* arbol;
+        QMenu* menu;
+        QAction* item;
+    } arboles[] = {
+        {form->TbShtProgramas, form->VirtualStringTree, form->PppMnOpciones, form->VistaPreviaFile},
+        {form->TbShtIdentificacion, form->TreeViewFuncionario, form->PopupMenuEmpleados, form->MenuItemVista},
+        {form->TbShtRequisiciones, form->TreeViewRequisicion, form->PopupMenuRequisicion, form->CargarGestorDocumental},
+        {form->TbShtTiposEventos, form->TreeViewEventos, form->PopupMenuEventos, form->CargarAnexoEventos},
+    };
+    enum Camino { Salto, Deslizar, Sostenido };
+    for (const Arbol& a : arboles) {
+        SCOPED_TRACE(a.menu->objectName().toStdString());
+        a.arbol->clear();
+        // An attachment below its parent: every item of the menu applies to it.
+        auto* padre = new TTreeNode(1, TRecNmTeent{"1", "Evento", "EV"}, "padre");
+        a.arbol->addTopLevelItem(padre);
+        auto* n = new TTreeNode(2, TKEYGnAdjun{}, "adjunto.pdf");
+        padre->addChild(n);
+        padre->setExpanded(true);
+        if (form->PageControl1->indexOf(a.pagina) < 0) form->PageControl1->addTab(a.pagina, "prueba");
+        form->PageControl1->setCurrentWidget(a.pagina);
+        // Only what the item was chosen for counts here, not what it then does.
+        QObject::disconnect(a.item, &QAction::triggered, form.get(), nullptr);
+        int elegido = 0;
+        auto espia = QObject::connect(a.item, &QAction::triggered, [&] { ++elegido; });
+        for (Camino c : {Salto, Deslizar, Sostenido}) {
+            SCOPED_TRACE(int(c));
+            elegido = 0;
+            QWidget* vista = a.arbol->viewport();
+            const QPoint fila = a.arbol->visualItemRect(n).center();
+            WindowInput::Presionar(vista, fila, Qt::RightButton);
+            if (c != Sostenido) WindowInput::Soltar(vista, fila, Qt::RightButton);
+            ASSERT_EQ(QApplication::activePopupWidget(), a.menu);
+            EXPECT_LE((a.menu->pos() - vista->mapToGlobal(fila)).manhattanLength(), 2);
+            EXPECT_EQ(a.arbol->currentItem(), n);
+            ASSERT_TRUE(a.item->isEnabled());
+            const QPoint destino = a.menu->actionGeometry(a.item).center();
+            if (c == Deslizar)
+                for (int i = 1; i <= 5; ++i) WindowInput::Mover(a.menu, destino * i / 5);
+            else
+                WindowInput::Mover(a.menu, destino);
+            if (c == Sostenido) {
+                WindowInput::Soltar(a.menu, destino, Qt::RightButton);
+            } else {
+                WindowInput::Presionar(a.menu, destino);
+                WindowInput::Soltar(a.menu, destino);
+            }
+            EXPECT_EQ(elegido, 1);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            if (QWidget* m = QApplication::activePopupWidget()) m->hide();
+        }
+        QObject::disconnect(espia);
+    }
+}
+
 TEST_F(FrmVestrelTest, MenusCarryTheirItems) {
     Cargar(2);
     struct Case {
