@@ -34,10 +34,16 @@ def check(cond, what):
 
 # ------------------------------------------------------------ common moves
 
+# The progress window a long action shows while it runs.
+PROGRESS = "Información del Proceso"
+
+
 def new_window(d, before, what, timeout=15):
-    """Waits for a window that was not on screen before, other than a menu."""
+    """Waits for a window that was not on screen before, other than a menu,
+    a hint or a progress window."""
     return d.wait(lambda s: next((w for w in s.windows if w["cls"] not in ("QMenu", "QTipLabel")
-                                  and (w["cls"], w.get("title")) not in before), None), timeout, what)
+                                  and w.get("title") != PROGRESS and (w["cls"], w.get("title")) not in before), None),
+                  timeout, what)
 
 
 def windows_now(d):
@@ -339,6 +345,7 @@ def orfeo_grid_widths(d):
     with d.step("open a requisition's filing form"):
         tab(d, "Requisiciones")
         expand(d, "TreeViewRequisicion", "GS02")
+        expand(d, "TreeViewRequisicion", "RQ0002")
         before = windows_now(d)
         choose(d, context_menu(d, "TreeViewRequisicion", "RQ0002"), "CargarGestorDocumental")
         form = new_window(d, before, "the Orfeo form opens")
@@ -447,11 +454,14 @@ def enteronline_form_centred(d):
 WAYS = ("click, jump", "click, glide", "held, jump", "held, glide")
 
 
-def menu_answers(d, tree, row, action, answered):
+def menu_answers(d, tree, row, action, answered, parents=()):
     """The tree's menu on row answers a click on its item each way the
-    pointer gets there; answered(window) closes what the item opened."""
+    pointer gets there; answered(window) closes what the item opened. The
+    nodes parents are opened first (what an item does may close them)."""
     for way in WAYS:
         with d.step("%s menu, %s to %s" % (tree, way, action)):
+            for p in parents:
+                expand(d, tree, p)
             held, move = way.split(", ")
             r = tree_row(d, tree, row)
             d.move(*center(r["rect"]), how=move)
@@ -492,18 +502,32 @@ def menus_programs_and_person(d):
 @scenario(dms=3, seconds=120)
 def menus_requisitions(d):
     tab(d, "Requisiciones")
-    expand(d, "TreeViewRequisicion", "GS02")
-    menu_answers(d, "TreeViewRequisicion", "RQ0002", "CargarGestorDocumental", dismiss(d))
+    menu_answers(d, "TreeViewRequisicion", "RQ0002", "CargarGestorDocumental", dismiss(d), parents=["GS02", "RQ0002"])
 
 
 @scenario(dms=5, seconds=120)
 def menus_events(d):
     tab(d, "Tipos Eventos")
-    row = tree_row(d, "TreeViewEventos", "")
-    expand(d, "TreeViewEventos", row["text"])
-    child = d.wait(lambda s: next((r for r in s.widget(name="TreeViewEventos")["rows"] if r["depth"] == 1), None), 10,
-                   "an event shows its files")
-    menu_answers(d, "TreeViewEventos", child["text"], "CargarAnexoEventos", dismiss(d))
+    menu_answers(d, "TreeViewEventos", "[ING]", "CargarAnexosEventos", dismiss(d), parents=["[ING]"])
+    menu_answers(d, "TreeViewEventos", "contrato_1001.pdf", "CargarAnexoEventos", dismiss(d), parents=["[ING]"])
+
+
+def send_from_form(d, form, pieces):
+    """Sends with the form's "Integración" button: its Log page then reads
+    each of pieces, and the attachment is marked as sent once it closes."""
+    d.click(button(d, "Integración", form))
+
+    def log(s):
+        w = s.window(cls=form["cls"], title="^%s$" % re.escape(form["title"]))
+        texts = [x.get("text", "") for x in (w["widgets"] if w else []) if x["cls"] in ("QTextEdit", "QPlainTextEdit", "TMemo")]
+        return next((t for t in texts if all(p in t for p in pieces)), None)
+    try:
+        d.wait(log, 60, "the Log page reads %s" % (pieces,))
+    except StepFailed:
+        w = widgets_of(d, form)
+        raise StepFailed("the Log page reads %s" % [x.get("text") for x in w if x["cls"] in ("QTextEdit", "QPlainTextEdit")])
+    d.click(button(d, "Salir", form))
+    d.wait(lambda s: s.window(cls=form["cls"], title="^%s$" % re.escape(form["title"])) is None, 10, "the form closes")
 
 
 @scenario(dms=4)
@@ -521,12 +545,9 @@ def send_sadda(d):
         d.wait(lambda s: s.window(cls=lov["cls"], title="^%s$" % re.escape(lov["title"])) is None, 10,
                "the list closes with the choice")
     with d.step("send it"):
-        d.click(button(d, "Integración", form))
-        box = message(d, 30)
-        answer(d, box, first_button(box)["text"].replace("&", ""))
+        send_from_form(d, form, ["Anexo almacenado en Sadda", "Integración con Interface Satisfactoria"])
     with d.step("the attachment is marked as sent"):
-        d.wait(lambda s: marked(d, 1, 1) == [("S",)], 10, "GN_ADJUN UPL_INTF of contrato_1001.pdf is S (it is %s)"
-               % marked(d, 1, 1))
+        check(marked(d, 1, 1) == [("S",)], "GN_ADJUN UPL_INTF of contrato_1001.pdf is %s" % marked(d, 1, 1))
 
 
 @scenario(dms=5)
@@ -535,26 +556,40 @@ def send_enteronline(d):
         unmark(d, 1, 1)
         form = open_person_form(d, "1001", "contrato_1001.pdf", "the EnterOnline form opens")
     with d.step("send it"):
-        d.click(button(d, "Integración", form))
-        box = message(d, 30)
-        answer(d, box, first_button(box)["text"].replace("&", ""))
+        send_from_form(d, form, ["Anexo enviado a cola de EnterOnline", "Integración con Interface Satisfactoria"])
     with d.step("the attachment is marked as sent"):
-        d.wait(lambda s: marked(d, 1, 1) == [("S",)], 10, "GN_ADJUN UPL_INTF of contrato_1001.pdf is S (it is %s)"
-               % marked(d, 1, 1))
+        check(marked(d, 1, 1) == [("S",)], "GN_ADJUN UPL_INTF of contrato_1001.pdf is %s" % marked(d, 1, 1))
 
 
-@scenario(dms=3)
+def type_into(d, form, name, text):
+    d.click(next(x for x in widgets_of(d, form) if x["name"] == name)["rect"])
+    d.key("ctrl+a")
+    d.type(text)
+    d.key("Tab")
+
+
+@scenario(dms=3, seconds=120)
 def send_orfeo(d):
-    with d.step("open a requisition's filing form"):
+    with d.step("open the filing form of requisition RQ0002"):
         tab(d, "Requisiciones")
         expand(d, "TreeViewRequisicion", "GS02")
+        expand(d, "TreeViewRequisicion", "RQ0002")
         before = windows_now(d)
+        filings = d.sql("SELECT COUNT(*) FROM GN_RGORF")[0][0]
         choose(d, context_menu(d, "TreeViewRequisicion", "RQ0002"), "CargarGestorDocumental")
         form = new_window(d, before, "the Orfeo form opens")
-        time.sleep(1)
-        d.shot(os.path.join(d.out, "orfeo-form.png"))
-        raise StepFailed("not written yet: %s" % [(x["cls"], x["name"], x.get("text")) for x in widgets_of(d, form)
-                                                   if x.get("text") or x["cls"] in ("QTableView",)])
+    with d.step("a new filing: its classification typed as codes"):
+        d.click(button(d, "Crear Radicado", form))
+        for name, code in (("DBEDEP_ORFE", "100"), ("DBESER_ORFE", "10"), ("DBESUB_ORFE", "1"), ("DBETIP_DOCU", "2")):
+            type_into(d, form, name, code)
+        d.click(button(d, "Siguiente", form))
+    with d.step("its place typed as codes, then filed"):
+        for name, code in (("DBECON_ORFE", "1"), ("DBEPAI_ORFE", "170"), ("DBEDTO_ORFE", "11"), ("DBEMPI_ORFE", "1")):
+            type_into(d, form, name, code)
+        send_from_form(d, form, ["Anexo almacenado en Orfeo", "Integración con Interface Satisfactoria"])
+    with d.step("the candidate's attachment is marked as sent and the requisition as filed"):
+        check(marked(d, 5, 1) == [("S",)], "GN_ADJUN UPL_INTF of entrevista_5002.pdf is %s" % marked(d, 5, 1))
+        check(d.sql("SELECT COUNT(*) FROM GN_RGORF")[0][0] == filings + 1, "GN_RGORF holds no new filing")
 
 
 # ------------------------------------------------------------------ runner
