@@ -112,24 +112,10 @@ class Desktop:
         for old in os.listdir(self.out):
             if old.startswith(self.name + "-step") and old.endswith(".png"):
                 os.remove(os.path.join(self.out, old))
-        r, w = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                    "xvfb.log", env=dict(os.environ), pass_fds=[w])
-        os.close(w)
-        display = b""
-        deadline = time.time() + 20
-        while not display.endswith(b"\n") and time.time() < deadline:
-            chunk = os.read(r, 16)
-            if not chunk:
-                break
-            display += chunk
-        os.close(r)
-        if not display.strip():
-            raise StepFailed("Xvfb did not start (see %s/xvfb.log)" % self.dir)
         run = os.path.join(self.dir, "run")
         os.makedirs(run, mode=0o700)
         env = dict(os.environ)
-        env.update(DISPLAY=":" + display.decode().strip(), QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=run,
+        env.update(QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=run,
                    VESTREL_HOST_PROBE=os.path.join(run, "probe"), VESTREL_DEMO_DIR=os.path.join(self.dir, "demo"),
                    VESTREL_DEMO_NO_SETUP="1", VESTREL_BUILD_DIR=self.build, DEMO_DMS=str(self.dms),
                    LANG="C.UTF-8", HOME=self.dir)
@@ -138,9 +124,21 @@ class Desktop:
         self.env = env
         self.probe_path = env["VESTREL_HOST_PROBE"]
         self.db = os.path.join(env["VESTREL_DEMO_DIR"], "vestrel.db")
-        self._spawn(["openbox"], "openbox.log")
-        self.wait(lambda: b"_NET_SUPPORTING_WM_CHECK(WINDOW)" in self._out(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]),
-                  20, "the window manager runs", probe=False)
+        # Servers started at the same moment by other runs can race for a
+        # display number: a server or window manager that does not come up
+        # is started again.
+        for attempt in range(4):
+            try:
+                self._start_x(attempt)
+                break
+            except StepFailed as e:
+                with open(os.path.join(self.dir, "openbox.log"), errors="replace") as f:
+                    said = f.read()[-300:].strip()
+                print("desktop: %s (%s; the window manager said: %s), starting again" % (e, self.env.get("DISPLAY"), said),
+                      flush=True)
+                self.stop()
+                if attempt == 3:
+                    raise
         self.demo = self._spawn([os.path.join(self.source, "scripts", "demo.sh"), "--size", self.size], "demo.log")
         self.wait(lambda: self.screen().widget(cls="TFrmVestrel") is not None, 60, "the host window shows the module",
                   probe=False)
@@ -148,6 +146,23 @@ class Desktop:
         self.wait(lambda s: s.widget(cls="TFrmVestrel")["rect"][2] >= s.window(cls="QMainWindow")["rect"][2] - 4, 20,
                   "the module fills the window")
         time.sleep(0.3)
+
+    def _start_x(self, attempt):
+        # A display number of this run's own (from its process id): servers
+        # that scan for a free number at the same moment can end up sharing one.
+        n = 100 + (os.getpid() * 7 + attempt * 131) % 800
+        xvfb = self._spawn(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], "xvfb.log",
+                           env=dict(os.environ))
+        self.env["DISPLAY"] = ":%d" % n
+        self.wait(lambda: xvfb.poll() is None and subprocess.run(["xprop", "-root", "-len", "0"], env=self.env,
+                                                                 capture_output=True, timeout=5).returncode == 0,
+                  10, "the X server answers", probe=False)
+        time.sleep(0.2)
+        if xvfb.poll() is not None:
+            raise StepFailed("the X server on :%d stopped (see %s/xvfb.log)" % (n, self.dir))
+        wm = self._spawn(["openbox"], "openbox.log")
+        self.wait(lambda: wm.poll() is None and b"_NET_SUPPORTING_WM_CHECK(WINDOW)" in
+                  self._out(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), 10, "the window manager runs", probe=False)
 
     def stop(self):
         for p in reversed(self.procs):

@@ -38,12 +38,28 @@ def check(cond, what):
 PROGRESS = "Información del Proceso"
 
 
+def settled(d, window, what):
+    """Waits until the window manager has placed the window and made it the
+    active one, as a person waits to see it before clicking in it."""
+    last = [None]
+
+    def still(s):
+        w = s.window(cls=window["cls"], title="^%s$" % re.escape(window.get("title", "")))
+        if not w or s.active.get("title") != w.get("title"):
+            return None
+        same = w["frame"] == last[0]
+        last[0] = w["frame"]
+        return w if same else None
+    return d.wait(still, 10, what + " (placed and active)")
+
+
 def new_window(d, before, what, timeout=15):
     """Waits for a window that was not on screen before, other than a menu,
     a hint or a progress window."""
-    return d.wait(lambda s: next((w for w in s.windows if w["cls"] not in ("QMenu", "QTipLabel")
-                                  and w.get("title") != PROGRESS and (w["cls"], w.get("title")) not in before), None),
-                  timeout, what)
+    w = d.wait(lambda s: next((w for w in s.windows if w["cls"] not in ("QMenu", "QTipLabel")
+                               and w.get("title") != PROGRESS and (w["cls"], w.get("title")) not in before), None),
+               timeout, what)
+    return settled(d, w, what)
 
 
 def windows_now(d):
@@ -153,8 +169,9 @@ def first_button(box):
 
 
 def message(d, timeout=15):
-    return d.wait(lambda s: next((w for w in s.windows if w["cls"] == "QMessageBox"), None), timeout,
-                  "a message box shows")
+    box = d.wait(lambda s: next((w for w in s.windows if w["cls"] == "QMessageBox"), None), timeout,
+                 "a message box shows")
+    return settled(d, box, "the message box")
 
 
 def message_text(box):
