@@ -28,7 +28,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <bit>
 
 TFrmNotas* FrmNotas = nullptr;
 
@@ -101,12 +100,6 @@ void Etiquetas(TDataSet* ds, std::initializer_list<std::pair<const char*, const 
 TField* Campo(TDataSet* ds, const char* name) { return ds->FieldByName(QString::fromLatin1(name)); }
 
 bool Editando(TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; }
-
-// The navigator has no size of its own in a layout: 24 pixels a button.
-void Botones(TKNavegador* nav, TNavButtonSet botones) {
-    nav->SetVisibleButtons(botones);
-    nav->setFixedSize(24 * std::popcount(unsigned(botones)), 24);
-}
 
 // The tabs of the page control, painted in the kit's light blue with the
 // caption 6 pixels in and 4 down.
@@ -234,7 +227,7 @@ TFrmNotas::TFrmNotas(TComponent* owner) : TForm(owner) {
     SpeedButton1->setToolTip(QStringLiteral("Imprimir"));
     DBNvgNotas = new TKNavegador(this, this);
     DBNvgNotas->Name = QStringLiteral("DBNvgNotas");
-    Botones(DBNvgNotas, NavButtons({nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel}));
+    DBNvgNotas->SetVisibleButtons(NavButtons({nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel}));
     DBNvgNotas->ConfirmDelete = false;
     DBNvgNotas->SetDataSource(DtsGnNotas);
     cabecera->addWidget(LblTitulo);
@@ -325,6 +318,8 @@ TFrmNotas::TFrmNotas(TComponent* owner) : TForm(owner) {
     alerta->addWidget(new QLabel(QStringLiteral("Prioridad"), grupoAlerta), 2, 0);
     DBCCBPrio = new TDBCmbCodigoBox(this, grupoAlerta);
     DBCCBPrio->Name = QStringLiteral("DBCCBPrio");
+    // The form draws its items: an owner-drawn list, without an edit part.
+    DBCCBPrio->SetStyle(csOwnerDrawFixed);
     DBCCBPrio->SetItems({QStringLiteral("Alta"), QStringLiteral("Media"), QStringLiteral("Baja")});
     DBCCBPrio->SetCodigos({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
     for (int i = 0; i < 3; ++i) ImgLstPrio << ImagenPrioridad(i);
@@ -357,7 +352,7 @@ TFrmNotas::TFrmNotas(TComponent* owner) : TForm(owner) {
     auto* filaArchivos = new QHBoxLayout;
     KNavegador2 = new TKNavegador(this, paginaArchivos);
     KNavegador2->Name = QStringLiteral("KNavegador2");
-    Botones(KNavegador2, NavButtons({nbInsert, nbDelete, nbEdit, nbPost, nbCancel}));
+    KNavegador2->SetVisibleButtons(NavButtons({nbInsert, nbDelete, nbEdit, nbPost, nbCancel}));
     KNavegador2->SetDataSource(DtsGnNfile);
     BtnAbrir = new QPushButton(QStringLiteral("&Abrir"), paginaArchivos);
     BtnAbrir->setObjectName(QStringLiteral("BtnAbrir"));
@@ -486,7 +481,7 @@ void TFrmNotas::PGenerarNotaUnica(TComponent* pOwner, SDCOMConnection* pDCServid
     MostrarEstado(pCodigoUsuario);
     AsignarAlcance(pDCServidor, pCodigoUsuario, pNombreForma, pNombreCampo, pTemaCampo, QString());
     FTituloForma = pTituloForma;
-    Botones(DBNvgNotas, NavButtons({nbDelete, nbEdit, nbPost, nbCancel}));
+    DBNvgNotas->SetVisibleButtons(NavButtons({nbDelete, nbEdit, nbPost, nbCancel}));
     ConsultarNotaUnica(FUsuario, FNombreForma, pRmtNota);
     MostrarNotas(FNombreForma, pTituloCampo);
 }

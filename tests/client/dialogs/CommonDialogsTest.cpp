@@ -155,6 +155,18 @@ TEST_F(DigiflagsTest, TheGridsTitlesAreCentred) {
     }
 }
 
+TEST_F(DigiflagsTest, TheGridsColumnsKeepTheirWidthsOnceTheListIsLoaded) {
+    TDlgDigiflags dlg(nullptr, &conn, {QStringLiteral("GDOCLOG")});
+    for (int vez = 1; vez <= 2; ++vez) {  // each show loads the list again
+        SCOPED_TRACE(vez);
+        ShowAndClose(dlg);
+        ASSERT_EQ(dlg.DbgGnDigif->model()->columnCount(), 3);
+        EXPECT_EQ(dlg.DbgGnDigif->columnWidth(0), 76);
+        EXPECT_EQ(dlg.DbgGnDigif->columnWidth(1), 412);
+        EXPECT_EQ(dlg.DbgGnDigif->columnWidth(2), 96);
+    }
+}
+
 TEST_F(DigiflagsTest, TheDialogKeepsItsOwnCopyOfTheCodes) {
     QStringList codes{QStringLiteral("GDOCLOG")};
     TDlgDigiflags dlg(nullptr, &conn, codes);
