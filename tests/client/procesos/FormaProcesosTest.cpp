@@ -235,6 +235,23 @@ INSTANTIATE_TEST_SUITE_P(
                       HandOffCase{"two_both", 2, true, true, true, "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every control of the form carries its name: the components are found by
+// it, and so are the panels, menus and buttons built as plain Qt objects
+// (the language component's entries name controls by it).
+TEST_F(FormaProcesosTest, EveryControlCarriesItsName) {
+    for (const char* n : {"PBJustOne1", "KSDBQbe1", "NotasCorvane", "cmbEmpresa", "CdsTemporal", "QryGnUempr",
+                          "DCOMCnction", "DtsFrm", "CdsGnEmpre", "KLngDefiCorvane"}) {
+        EXPECT_TRUE(forma->FindComponent(n)) << n;
+    }
+    for (const char* n : {"MnMnuPrincipal", "ExportarDatos1", "Texto1", "XML1", "MnuParametros", "MnuIGnDigif",
+                          "MnuParametrosDependInfo", "Vacio01", "PnlFrmPrncpal", "Panel2", "ScBFrm", "PnlOkCancel",
+                          "Panel3", "ProgressBar1", "BitBtnAcepta", "BitBtnAyuda", "BitBtnCancela", "PnlStatus", "PD",
+                          "pnlEmpresa", "dbtEmpresa", "pnlUsuario", "pnlPrograma", "PnlMotor", "GridPanel1", "PnlMenu",
+                          "PnlCorvanE", "ImgCorvanE"}) {
+        EXPECT_TRUE(forma->findChild<QObject*>(QString::fromLatin1(n))) << n;
+    }
+}
+
 TEST_F(FormaProcesosTest, SecondStartFindsTheHandOffConsumed) {
     login = 2;
     PonerParametro("menu");
