@@ -191,8 +191,12 @@ const QVariant& TField::Slot() const {
 bool TField::IsNull() const { return VarIsClear(Slot()); }
 
 QVariant TField::Value() const {
+    const QVariant& stored = Slot();
+    // The usual case first: a value already of the field's own kind.
+    const int want = StorageTypeId(FDataType);
+    if (want != QMetaType::UnknownType && stored.metaType().id() == want) return stored;
     QVariant scratch;
-    const QVariant& v = Own(Slot(), scratch);
+    const QVariant& v = Own(stored, scratch);
     return v.isValid() ? v : NullValue();
 }
 
