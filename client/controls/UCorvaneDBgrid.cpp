@@ -58,7 +58,7 @@ private:
 
 TCorvaneDBgrid::TCorvaneDBgrid(TComponent* AOwner, QWidget* parent) : TDBGrid(AOwner, parent) {
     auto* cabecera = new THeader(this);
-    setHorizontalHeader(cabecera);
+    SetTitleRow(cabecera);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     cabecera->viewport()->installEventFilter(this);

@@ -583,13 +583,7 @@ TDBGrid::TDBGrid(TComponent* owner, QWidget* parent) : QTableView(parent), TComp
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     // A title wider than its column is cut, never shortened with an ellipsis.
     horizontalHeader()->setTextElideMode(Qt::ElideNone);
-    // A width given to a column (by the user or in code) outlives the
-    // dataset's next open, refresh or close.
-    QObject::connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (FApplyingWidths || section >= FModel->columnCount()) return;
-        const QString name = VisibleColumn(section).FieldName.toUpper();
-        if (!name.isEmpty()) FWidths[name] = size;
-    });
+    WatchTitleRow();
     QObject::connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
                      Guarded([this](const QModelIndex& cur, const QModelIndex&) {
                          if (FSyncing || !cur.isValid()) return;
@@ -616,6 +610,21 @@ void TDBGrid::ColumnsChanged() {
     FWidths.clear();
     ResetModel();
     SyncCurrentRow();
+}
+
+void TDBGrid::SetTitleRow(QHeaderView* header) {
+    setHorizontalHeader(header);
+    WatchTitleRow();
+}
+
+void TDBGrid::WatchTitleRow() {
+    // A width given to a column (by the user or in code) outlives the
+    // dataset's next open, refresh or close.
+    QObject::connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (FApplyingWidths || section >= FModel->columnCount()) return;
+        const QString name = VisibleColumn(section).FieldName.toUpper();
+        if (!name.isEmpty()) FWidths[name] = size;
+    });
 }
 
 void TDBGrid::ResetModel() {

@@ -259,9 +259,15 @@ public:
     // Where the cell's button is, in viewport coordinates; empty when the cell shows none.
     QRect EditButtonRect(const QModelIndex& index) const;
 
+protected:
+    // Replaces the title row; the widths given to its sections are kept as
+    // with the grid's own.
+    void SetTitleRow(QHeaderView* header);
+
 private:
     friend class TDataSetModel;
     class TGridLink;
+    void WatchTitleRow();
     void SyncCurrentRow();
     // Rebuilds the model from the dataset, then gives each column its width
     // again: the one it was resized to, else its set width, else the default.

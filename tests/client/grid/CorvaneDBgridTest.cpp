@@ -105,6 +105,14 @@ TEST_F(GridTest, ValuesKeepTheirFieldsAlignmentOverTheRowColours) {
     }
 }
 
+TEST_F(GridTest, AWidthGivenInItsOwnTitleRowHoldsAfterARefresh) {
+    grid.setColumnWidth(0, 233);  // as a drag of the title's edge leaves it
+    grid.setColumnWidth(1, 47);
+    cds.Refresh();
+    EXPECT_EQ(grid.columnWidth(0), 233);
+    EXPECT_EQ(grid.columnWidth(1), 47);
+}
+
 TEST_F(GridTest, EstablecerColores) {
     struct Case {
         bool porDefecto;
