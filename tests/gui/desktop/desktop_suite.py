@@ -357,18 +357,14 @@ def grid_widths(d):
         readable_columns(d, lov, "the list of values")
 
 
-@scenario(dms=3)
+@scenario(dms=3, seconds=120)
 def orfeo_grid_widths(d):
-    with d.step("open a requisition's filing form"):
-        tab(d, "Requisiciones")
-        expand(d, "TreeViewRequisicion", "GS02")
-        expand(d, "TreeViewRequisicion", "RQ0002")
-        before = windows_now(d)
-        choose(d, context_menu(d, "TreeViewRequisicion", "RQ0002"), "CargarGestorDocumental")
-        form = new_window(d, before, "the Orfeo form opens")
+    with d.step("open the filing form of requisition RQ0002"):
+        form = open_orfeo(d)
+    with d.step("a new filing's place: its grids are readable"):
+        new_filing(d, form)
         time.sleep(0.5)
-    with d.step("the Orfeo grids are readable"):
-        readable_columns(d, form, "the Orfeo form")
+        readable_columns(d, form, "the Orfeo form's place page")
 
 
 @scenario()
@@ -585,21 +581,31 @@ def type_into(d, form, name, text):
     d.key("Tab")
 
 
+def open_orfeo(d):
+    """The filing form of requisition RQ0002, from the requisition tree."""
+    tab(d, "Requisiciones")
+    expand(d, "TreeViewRequisicion", "GS02")
+    expand(d, "TreeViewRequisicion", "RQ0002")
+    before = windows_now(d)
+    choose(d, context_menu(d, "TreeViewRequisicion", "RQ0002"), "CargarGestorDocumental")
+    return new_window(d, before, "the Orfeo form opens")
+
+
+def new_filing(d, form):
+    """A new filing, its classification typed as codes, up to its place."""
+    d.click(button(d, "Crear Radicado", form))
+    for name, code in (("DBEDEP_ORFE", "100"), ("DBESER_ORFE", "10"), ("DBESUB_ORFE", "1"), ("DBETIP_DOCU", "2")):
+        type_into(d, form, name, code)
+    d.click(button(d, "Siguiente", form))
+
+
 @scenario(dms=3, seconds=120)
 def send_orfeo(d):
     with d.step("open the filing form of requisition RQ0002"):
-        tab(d, "Requisiciones")
-        expand(d, "TreeViewRequisicion", "GS02")
-        expand(d, "TreeViewRequisicion", "RQ0002")
-        before = windows_now(d)
         filings = d.sql("SELECT COUNT(*) FROM GN_RGORF")[0][0]
-        choose(d, context_menu(d, "TreeViewRequisicion", "RQ0002"), "CargarGestorDocumental")
-        form = new_window(d, before, "the Orfeo form opens")
+        form = open_orfeo(d)
     with d.step("a new filing: its classification typed as codes"):
-        d.click(button(d, "Crear Radicado", form))
-        for name, code in (("DBEDEP_ORFE", "100"), ("DBESER_ORFE", "10"), ("DBESUB_ORFE", "1"), ("DBETIP_DOCU", "2")):
-            type_into(d, form, name, code)
-        d.click(button(d, "Siguiente", form))
+        new_filing(d, form)
     with d.step("its place typed as codes, then filed"):
         for name, code in (("DBECON_ORFE", "1"), ("DBEPAI_ORFE", "170"), ("DBEDTO_ORFE", "11"), ("DBEMPI_ORFE", "1")):
             type_into(d, form, name, code)
