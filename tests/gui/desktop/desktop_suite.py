@@ -347,14 +347,28 @@ def grid_widths(d):
         time.sleep(0.5)
         readable_columns(d, form, "the notes header")
         close_window(d, form)
-    with d.step("the retention-table form and its list of values are readable"):
+    with d.step("the retention-table form's grids are readable"):
         form = open_person_form(d, "1001", "contrato_1001.pdf", "the retention-table form opens")
         readable_columns(d, form, "the retention-table form")
-        before = windows_now(d)
-        d.click(next(x for x in widgets_of(d, form) if x["cls"] == "TKPField")["rect"])
-        lov = new_window(d, before, "the list of values opens")
-        time.sleep(0.5)
-        readable_columns(d, lov, "the list of values")
+
+
+def department_list(d, form):
+    """The SADDA form's list of departments, opened with its button."""
+    before = windows_now(d)
+    d.click(next(x for x in widgets_of(d, form) if x["cls"] == "TKPField")["rect"])
+    lov = new_window(d, before, "the department list opens")
+    grid = d.wait(lambda s: next((x for x in s.window(cls=lov["cls"], title="^%s$" % re.escape(lov["title"]))["widgets"]
+                                  if x.get("rows")), None), 10, "the department list shows rows")
+    return lov, grid
+
+
+@scenario(dms=4)
+def list_of_values_widths(d):
+    with d.step("open the SADDA form's department list"):
+        form = open_person_form(d, "1001", "contrato_1001.pdf", "the SADDA form opens")
+        lov, _ = department_list(d, form)
+    with d.step("the list's columns are readable"):
+        readable_columns(d, lov, "the department list")
 
 
 @scenario(dms=3, seconds=120)
@@ -397,7 +411,7 @@ def spanish(d):
     with d.step("the calendar's month and day names"):
         form = open_notes(d)
         d.click(next(x for x in widgets_of(d, form) if x["cls"] == "TKsFecha")["rect"])
-        cal = d.wait(lambda s: s.widget(cls="QCalendarWidget"), 10, "the calendar opens")
+        d.wait(lambda s: s.widget(cls="QCalendarWidget"), 10, "the calendar opens")
         s = d.screen()
         months = [x.get("text", "") for x in s.widgets(cls="QToolButton") if x["name"] == "qt_calendar_monthbutton"]
         english_months = {"January", "February", "March", "April", "May", "June", "July", "August", "September",
@@ -408,7 +422,6 @@ def spanish(d):
         check(len(days) == 7 and not {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"} & set(days)
               and all(len(x) >= 2 and not x.endswith("...") and "…" not in x for x in days),
               "the calendar's day names read %s" % days)
-        del cal
 
 
 @scenario(dms=4)
@@ -549,11 +562,7 @@ def send_sadda(d):
         unmark(d, 1, 1)
         form = open_person_form(d, "1001", "contrato_1001.pdf", "the SADDA form opens")
     with d.step("choose the department from its list"):
-        before = windows_now(d)
-        d.click(next(x for x in widgets_of(d, form) if x["cls"] == "TKPField")["rect"])
-        lov = new_window(d, before, "the department list opens")
-        grid = d.wait(lambda s: next((x for x in s.window(cls=lov["cls"], title="^%s$" % re.escape(lov["title"]))["widgets"]
-                                      if x.get("rows")), None), 10, "the department list shows rows")
+        lov, grid = department_list(d, form)
         d.click(grid["rows"][0]["rect"], double=True)
         d.wait(lambda s: s.window(cls=lov["cls"], title="^%s$" % re.escape(lov["title"])) is None, 10,
                "the list closes with the choice")
