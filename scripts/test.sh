@@ -2,6 +2,9 @@
 # Installs what is missing, builds, and runs every test: once in a normal
 # build, once with AddressSanitizer + UndefinedBehaviorSanitizer. The test
 # fixtures start the peers they need on free loopback ports and stop them.
+# The normal build's tests include the desktop suite (ctest label "desktop"):
+# the demo under Xvfb and openbox, driven with xdotool; a failing step leaves a
+# screenshot under build/tests/gui/desktop/runs.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
