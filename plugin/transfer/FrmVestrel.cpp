@@ -24,6 +24,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QStringBuilder>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -243,7 +244,7 @@ QString TFrmVestrel::FilePart(const QString& name) {
 
 TTreeNode* TFrmVestrel::NewNode(int imageIndex, TTreeNode::TData data, const QString& text) {
     auto* n = new TTreeNode(imageIndex, std::move(data), text);
-    if (imageIndex >= 0 && imageIndex < ImageListArbol.size()) n->setIcon(0, ImageListArbol[imageIndex]);
+    if (imageIndex >= 0 && imageIndex < ImageListArbol.size()) n->SetIcono(ImageListArbol[imageIndex]);
     return n;
 }
 
@@ -713,7 +714,8 @@ TTreeNode* TFrmVestrel::NewEmployeeFileNode(TTreeNode* vNodo, TDataSet* pInfoDat
     k.TipDocu = Entero(c.TipDocu);
     k.AdjNomb = Texto(c.AdjNomb);
     k.AdjGUID = Texto(c.AdjGuid);
-    const QString texto = k.AdjNomb + QLatin1Char('[') + Texto(c.ProCodi) + QLatin1Char('-') + Texto(c.NomProg) +
+    // Built in one allocation: one node per attachment of a search.
+    const QString texto = k.AdjNomb % QLatin1Char('[') % Texto(c.ProCodi) % QLatin1Char('-') % Texto(c.NomProg) %
                           QLatin1Char(']');
     return NewNode(2, std::move(k), texto);
 }

@@ -2,6 +2,7 @@
 // The records behind the nodes of the main form's trees, and the node class
 // that carries one. A node's kind is its image index: 1 program, person,
 // selection group or event type; 2 attachment or requisition; 3 candidate.
+#include <QIcon>
 #include <QString>
 #include <QTreeWidgetItem>
 #include <variant>
@@ -82,6 +83,15 @@ public:
     template <class T>
     const T* Data() const { return std::get_if<T>(&FData); }
 
+    // The picture of the node's kind, shared with every node of that kind:
+    // kept as the node's own member and answered as its decoration, instead
+    // of a stored item value per node.
+    void SetIcono(const QIcon& icono) { FIcono = icono; }
+    QVariant data(int column, int role) const override {
+        if (column == 0 && role == Qt::DecorationRole && !FIcono.isNull()) return FIcono;
+        return QTreeWidgetItem::data(column, role);
+    }
+
     QString Text() const { return text(0); }
     void SetText(const QString& t) { setText(0, t); }
     // Child nodes exist.
@@ -102,6 +112,7 @@ public:
 private:
     int FImageIndex;
     TData FData;
+    QIcon FIcono;
 };
 
 // Every item of the main form's trees is a TTreeNode.
