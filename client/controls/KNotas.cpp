@@ -30,15 +30,9 @@ TKNotas::~TKNotas() { Desenganchar(); }
 
 void TKNotas::SetGlyph(const QPixmap& bitmap) {
     FGlyph = bitmap;
-    const auto glyphs = SplitGlyphs(bitmap, 2);
-    if (glyphs.isEmpty()) {
-        setIcon(QIcon());
-        return;
-    }
-    QIcon icon(glyphs.value(0));
-    if (glyphs.size() > 1) icon.addPixmap(glyphs.value(1), QIcon::Disabled);
+    const QIcon icon = GlyphIcon(bitmap, 2);
     setIcon(icon);
-    setIconSize(glyphs.value(0).size());
+    if (!icon.isNull()) setIconSize(icon.availableSizes().value(0));
 }
 
 void TKNotas::MostrarGlyph(bool hayNotas) {

@@ -50,12 +50,7 @@ void CorrerGuardados(TKPField* boton, TField* campo) {
 
 TKPField::TKPField(TComponent* AOwner, QWidget* parent) : QToolButton(parent), TComponent(AOwner) {
     if (parent) SetOwnerDeletes(false);
-    const auto glifos = SplitGlyphs(LoadBitmapResource(QStringLiteral("KPFIELD")), 2);
-    if (!glifos.isEmpty()) {
-        QIcon icono(glifos.value(0));
-        if (glifos.size() > 1) icono.addPixmap(glifos.value(1), QIcon::Disabled);
-        setIcon(icono);
-    }
+    setIcon(GlyphIcon(LoadBitmapResource(QStringLiteral("KPFIELD")), 2));
     setFixedSize(24, 21);
     connect(this, &QToolButton::clicked, this, Guarded([this] {
                 if (OnClick) OnClick(this);

@@ -30,15 +30,9 @@ void TKSDBQbe::SetDataset(TDataSet* ds) {
 
 void TKSDBQbe::SetGlyph(const QPixmap& bitmap) {
     FGlyph = bitmap;
-    const auto glyphs = SplitGlyphs(bitmap, NumGlyphs);
-    if (glyphs.isEmpty()) {
-        setIcon(QIcon());
-        return;
-    }
-    QIcon icon(glyphs.value(0));
-    if (glyphs.size() > 1) icon.addPixmap(glyphs.value(1), QIcon::Disabled);
+    const QIcon icon = GlyphIcon(bitmap, NumGlyphs);
     setIcon(icon);
-    setIconSize(glyphs.value(0).size());
+    if (!icon.isNull()) setIconSize(icon.availableSizes().value(0));
 }
 
 TClientDataSet* TKSDBQbe::ClientDataSet() const { return dynamic_cast<TClientDataSet*>(Dataset()); }

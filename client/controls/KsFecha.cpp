@@ -10,12 +10,7 @@
 TKsFecha::TKsFecha(TComponent* aowner, QWidget* parent)
     : QToolButton(parent), TComponent(aowner), FDataLink(std::make_unique<TFieldDataLink>()) {
     if (parent) SetOwnerDeletes(false);
-    const auto glifos = SplitGlyphs(LoadBitmapResource(QStringLiteral("FECHA")), 2);
-    if (!glifos.isEmpty()) {
-        QIcon icono(glifos.value(0));
-        if (glifos.size() > 1) icono.addPixmap(glifos.value(1), QIcon::Disabled);
-        setIcon(icono);
-    }
+    setIcon(GlyphIcon(LoadBitmapResource(QStringLiteral("FECHA")), 2));
     setAutoRaise(true);
     setFixedSize(28, 28);
     connect(this, &QToolButton::clicked, this, Guarded([this] { Click(); }));

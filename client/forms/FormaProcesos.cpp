@@ -965,12 +965,8 @@ void TFrmFormaProcesos::DecorarComponentes() {
             q->NumGlyphs = 2;
             q->SetGlyph(LoadBitmapResource(recurso));
         } else {
-            const auto glifos = SplitGlyphs(LoadBitmapResource(recurso), 2);
-            if (!glifos.isEmpty()) {
-                QIcon icono(glifos.value(0));
-                if (glifos.size() > 1) icono.addPixmap(glifos.value(1), QIcon::Disabled);
-                boton->setIcon(icono);
-            }
+            const QIcon icono = GlyphIcon(LoadBitmapResource(recurso), 2);
+            if (!icono.isNull()) boton->setIcon(icono);
         }
         boton->setFixedSize(28, 28);
         if (flotante) ConectarAyudaFlotante(boton);
