@@ -132,10 +132,11 @@ class Desktop:
                 self._start_x(attempt)
                 break
             except StepFailed as e:
-                with open(os.path.join(self.dir, "openbox.log"), errors="replace") as f:
-                    said = f.read()[-300:].strip()
-                print("desktop: %s (%s; the window manager said: %s), starting again" % (e, self.env.get("DISPLAY"), said),
-                      flush=True)
+                said = []
+                for log in ("xvfb.log", "openbox.log"):
+                    with contextlib.suppress(OSError), open(os.path.join(self.dir, log), errors="replace") as f:
+                        said.append("%s: %s" % (log, f.read()[-300:].strip()))
+                print("desktop: %s (%s; %s), starting again" % (e, self.env.get("DISPLAY"), "; ".join(said)), flush=True)
                 self.stop()
                 if attempt == 3:
                     raise
