@@ -18,6 +18,7 @@
 #include "data/SDCOMConnection.h"
 #include "forms/Session.h"
 #include "bench/common/Bench.h"
+#include "bench/common/HostSession.h"
 
 #include <QApplication>
 #include <QDir>
@@ -98,12 +99,7 @@ int main(int argc, char** argv) {
         }
         return TDialogAnswer{};
     });
-    gStProtocolo = QStringLiteral("DCOM");
-    gStServidor = QStringLiteral("127.0.0.1");
-    gStUsuarioHost = QStringLiteral("ADMIN");
-    gStSesionHost = QStringLiteral("1D");
-    gStServerGUID = ServerIdentity::kGUID;
-    gStServerName = ServerIdentity::kName;
+    bench::HostSession();
     RegistrarFormasDMS();
     DtmVestrel = new TDtmVestrel(nullptr);
     FrmVestrel = new TFrmVestrel(nullptr);

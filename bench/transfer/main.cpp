@@ -14,6 +14,7 @@
 #include "data/SDCOMConnection.h"
 #include "forms/Session.h"
 #include "bench/common/Bench.h"
+#include "bench/common/HostSession.h"
 
 #include <QApplication>
 #include <QDir>
@@ -129,12 +130,7 @@ int main(int argc, char** argv) {
 
     // Every dialog is answered at once (nothing may block the run).
     TDialogService::Instance().SetResponder([](const TDialogRequest&) { return TDialogAnswer{}; });
-    gStProtocolo = QStringLiteral("DCOM");
-    gStServidor = QStringLiteral("127.0.0.1");
-    gStUsuarioHost = QStringLiteral("ADMIN");
-    gStSesionHost = QStringLiteral("1D");
-    gStServerGUID = ServerIdentity::kGUID;
-    gStServerName = ServerIdentity::kName;
+    bench::HostSession();
 
     for (int files : sizes) {
         // Small runs are short against the machine's noise: more pairs for them.
