@@ -5,6 +5,7 @@
 #include "dataset/DBCtrls.h"
 #include "core/Dialogs.h"
 #include "dms/DtmOrfeoData.h"
+#include "dms/TransaccionArchivos.h"
 #include "transfer/DtmVestrel.h"
 #include "core/FormatSettings.h"
 #include "transfer/FrmVestrel.h"
@@ -497,10 +498,7 @@ bool TFrmTransaccionOrfeo::Nulo(const QString& name) const { return !Solicitud()
 QString TFrmTransaccionOrfeo::Numero(const QString& name) const { return QString::number(Campo(name)->AsInteger()); }
 
 void TFrmTransaccionOrfeo::Log(const QString& line) {
-    if (FLogAgrupado)
-        FLogAgrupado->append(line);
-    else
-        MemoLog->appendPlainText(line);
+    AgregarLinea(MemoLog, FLogAgrupado, line);
 }
 
 bool TFrmTransaccionOrfeo::TabVisible(QWidget* page) const {
@@ -977,18 +975,7 @@ void TFrmTransaccionOrfeo::LogRadicado(const QVariantList& PDataIN) {
 }
 
 void TFrmTransaccionOrfeo::EnviarDocumentos(QVariantList& PDataIN) {
-    // The lines of the run reach the log in one edit of its document when the
-    // run ends, however it ends: an edit per line lays the memo out again
-    // each time, and nothing is painted before the run ends anyway.
-    struct TAgrupado {
-        TFrmTransaccionOrfeo* f;
-        QStringList lineas;
-        ~TAgrupado() {
-            f->FLogAgrupado = nullptr;
-            if (!lineas.isEmpty()) f->MemoLog->appendPlainText(lineas.join(QLatin1Char('\n')));
-        }
-    } agrupado{this, {}};
-    FLogAgrupado = &agrupado.lineas;
+    const TLineasDeCorrida corrida(MemoLog, FLogAgrupado);
     if (FAdjuntar) {
         LoadFileToIntegrationService(PDataIN);
         return;

@@ -225,8 +225,24 @@ QStringList TFrmTransaccionArchivos::LineasLog() const {
     return texto.isEmpty() ? QStringList() : texto.split(QLatin1Char('\n'));
 }
 
+TLineasDeCorrida::TLineasDeCorrida(QPlainTextEdit* memo, QStringList*& corrida) : FMemo(memo), FCorrida(corrida) {
+    FCorrida = &FLineas;
+}
+
+TLineasDeCorrida::~TLineasDeCorrida() {
+    FCorrida = nullptr;
+    if (!FLineas.isEmpty()) FMemo->appendPlainText(FLineas.join(QLatin1Char('\n')));
+}
+
+void AgregarLinea(QPlainTextEdit* memo, QStringList* corrida, const QString& linea) {
+    if (corrida)
+        corrida->append(linea);
+    else
+        memo->appendPlainText(linea);
+}
+
 void TFrmTransaccionArchivos::AgregarLog(const QString& linea) {
-    MemoLog->appendPlainText(linea);
+    AgregarLinea(MemoLog, FLineasDeCorrida, linea);
 }
 
 void TFrmTransaccionArchivos::AgregarProblema(const QString& texto) {
@@ -242,6 +258,7 @@ void TFrmTransaccionArchivos::EnviarArchivos() {
     PageControl2->setCurrentWidget(TbShtLogIntegracion);
     PageControl2->setTabVisible(PageControl2->indexOf(TbShtBasicos), false);
     if (FAdjuntar) return;
+    const TLineasDeCorrida corrida(MemoLog, FLineasDeCorrida);
     for (auto& f : Files) SendFileToIntegrationService(*f);
 }
 

@@ -10,6 +10,7 @@
 #include "transfer/VestrelTransacciones.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <initializer_list>
@@ -66,6 +67,25 @@ public:
 private:
     std::map<std::pair<int, double>, QString> FNombres;
 };
+
+// The lines a form logs during a run of sends: while one lives, the lines go
+// through `corrida` into a list and reach `memo` in one edit when it ends,
+// however the run ends (an edit per line lays the memo out again each time,
+// and nothing is painted before the run ends anyway).
+class TLineasDeCorrida {
+public:
+    TLineasDeCorrida(QPlainTextEdit* memo, QStringList*& corrida);
+    ~TLineasDeCorrida();
+    TLineasDeCorrida(const TLineasDeCorrida&) = delete;
+    TLineasDeCorrida& operator=(const TLineasDeCorrida&) = delete;
+
+private:
+    QPlainTextEdit* FMemo;
+    QStringList*& FCorrida;
+    QStringList FLineas;
+};
+// Adds a line to the memo, or to the lines of the run in progress.
+void AgregarLinea(QPlainTextEdit* memo, QStringList* corrida, const QString& linea);
 
 // ---- the forms ------------------------------------------------------------------
 
@@ -154,6 +174,7 @@ protected:
 
 private:
     QVBoxLayout* FBasicos = nullptr;
+    QStringList* FLineasDeCorrida = nullptr;  // lines of a run not yet in the log
 };
 
 extern const QString kProblemasInterface;  // "Problemas Integración con Interface ="
