@@ -1,5 +1,6 @@
 #include "dialogs/FrmInfoP50.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -344,7 +345,8 @@ void TFrmInfoP50::Inicializar(int pCantidadDeRegistros, bool pResetAll) {
     // Half of the run turns green into yellow, the other half yellow into
     // red. A run without items has no steps.
     FPasosDeColor = pCantidadDeRegistros > 0 ? 255.0 / (pCantidadDeRegistros / 2.0) : 0.0;
-    show();
+    FEnCorrida = true;
+    MostrarModal();
     FUltimaRonda = FUltimaLectura;
     QCoreApplication::processEvents();
 }
@@ -399,6 +401,34 @@ void TFrmInfoP50::Finalizar() {
     SetLabel(LTiempoTranscurrido, FormatTiempoTranscurrido(FTranscurridoMs));
     Pintar();
     GBarraDeAvance->SetPintadoRetenido(false);
+    FEnCorrida = false;
+}
+
+// The window system takes a window's modality when it is shown: a window
+// already shown without it is shown again.
+void TFrmInfoP50::MostrarModal() {
+    if (windowModality() != Qt::ApplicationModal) {
+        if (isVisible()) hide();
+        setWindowModality(Qt::ApplicationModal);
+    }
+    show();
+}
+
+// Closed by its owner (or by "&Salir"), the window ends the run it showed.
+void TFrmInfoP50::FormClose(TCloseAction& action) {
+    (void)action;
+    FEnCorrida = false;
+}
+
+// The owner's loop still uses the window: during a run a close asked by the
+// window system only stops the process messages.
+void TFrmInfoP50::closeEvent(QCloseEvent* event) {
+    if (!FEnCorrida) {
+        TForm::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    Application.Run([&] { BDetenerProcesoClick(); });
 }
 
 void TFrmInfoP50::BDetenerProcesoClick() {

@@ -12,6 +12,13 @@
 // the gauge are kept as values and painted at most every
 // kIntervaloPintadoMs (each label repainted as its text changes) and at the
 // end; times are taken from a monotonic clock.
+//
+// Because events are handled inside the owner's loop, the window is shown
+// application-modal: no click or key reaches the owner's windows and starts
+// the owner's work again under the loop (the owner closes the window when
+// the run ends). A close asked by the window system while a run lasts (from
+// Inicializar until Finalizar or the owner's close) is taken as the stop
+// button; the window stays until the run ends.
 #include "core/Forms.h"
 
 #include <QString>
@@ -109,6 +116,8 @@ public:
 
     // State, for the owner and for checks.
     bool ContinuarProceso() const { return FContinuarProceso; }
+    // Between Inicializar and Finalizar (or the owner's close).
+    bool EnCorrida() const { return FEnCorrida; }
     int ItemActual() const { return FItemActual; }
     int ItemsAProcesar() const { return FItemsAProcesar; }
     int NumeroDeErroresProducidos() const { return FNumeroDeErroresProducidos; }
@@ -130,7 +139,13 @@ public:
     // "0h:00m:00s": hours (of the day), minutes and seconds of a span.
     static QString FormatTiempoTranscurrido(qint64 milliseconds);
 
+protected:
+    void FormClose(TCloseAction& action) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    // Shows the window application-modal.
+    void MostrarModal();
     void SetLabel(QLabel* label, const QString& text);
     void IniciarItem(const QString& nombre, int numero, bool conIdentificacion, double identificacion);
     QString TextoItem() const;
@@ -147,6 +162,7 @@ private:
     void AtenderEventos(qint64 ahora);
 
     bool FContinuarProceso = false;
+    bool FEnCorrida = false;
     int FItemActual = 0;
     int FItemsAProcesar = 0;
     QString FNombreItem;
@@ -168,8 +184,8 @@ private:
     double FPasosDeColor = 0;
     bool FPintado = false;            // painted at least once since Inicializar
     qint64 FUltimoPintado = 0;
-    qint64 FUltimaRonda = 0;
-    QWidget* FCambiado = nullptr;     // a label changed and not yet painted          // last full round of the event loop
+    qint64 FUltimaRonda = 0;          // last full round of the event loop
+    QWidget* FCambiado = nullptr;     // a label changed and not yet painted
 };
 
 // The unit's form variable: the window of the run in progress, if any.

@@ -1,14 +1,18 @@
 // The progress window: gauge colours, counters, times, errors, stop and exit.
 #include "dialogs/FrmInfoP50.h"
+#include "tests/support/WindowInput.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
@@ -295,6 +299,80 @@ TEST_F(FrmInfoP50Test, EndOfTheRunIsPaintedBeforeTheWindowCloses) {
     EXPECT_EQ(pintados.color.value(form->GBarraDeAvance), TFrmInfoP50::clBlue);
     EXPECT_TRUE(pintados.habilitado.value(form->BSalir));
     form->Close();
+}
+
+// Another window of the program: a button that counts its clicks and a
+// field that takes typed text.
+struct OtraVentana {
+    QWidget ventana;
+    QToolButton* boton = new QToolButton(&ventana);
+    QLineEdit* campo = new QLineEdit(&ventana);
+    int clics = 0;
+    OtraVentana() {
+        auto* l = new QVBoxLayout(&ventana);
+        l->addWidget(boton);
+        l->addWidget(campo);
+        boton->setText("...");
+        QObject::connect(boton, &QToolButton::clicked, [this] { ++clics; });
+        ventana.setGeometry(20, 20, 200, 100);
+        WindowInput::Ventana(boton);
+        ventana.activateWindow();
+        campo->setFocus();
+    }
+};
+
+// The owner's loop handles events at every item: while the run lasts, what
+// a person does on the other windows of the program would start their work
+// again under the loop. Only the progress window takes input then.
+TEST_F(FrmInfoP50Test, OnlyTheProgressWindowTakesInputDuringTheRun) {
+    OtraVentana otra;
+    form->Inicializar(3, true);
+    form->MensajeDelProceso("Verificando archivos adjuntos en Sistema.....");
+    form->EmpleadoActual(1, "Adjuntando......");
+    form->EmpleadoActualTerminado();
+    WindowInput::Clic(otra.boton);
+    WindowInput::Escribir(otra.campo, "12");
+    now += TFrmInfoP50::kIntervaloEventosMs;
+    form->EmpleadoActual(2, "Adjuntando......");
+    EXPECT_EQ(otra.clics, 0);
+    EXPECT_EQ(otra.campo->text(), "");
+    EXPECT_TRUE(form->ContinuarProceso());
+    WindowInput::Clic(form->BDetenerProceso);
+    EXPECT_FALSE(form->ContinuarProceso());
+    EXPECT_EQ(form->LMensajeDelProceso->text(), "DETENIENDO EL PROCESO...");
+    form->EmpleadoActualTerminado();
+    form->EmpleadoActual(3, "Adjuntando......");
+    form->EmpleadoActualTerminado();
+    form->Finalizar();
+    // Closed at the end of the run, the window leaves the others free.
+    WindowInput::Clic(form->BSalir);
+    EXPECT_FALSE(form->isVisible());
+    WindowInput::Clic(otra.boton);
+    EXPECT_EQ(otra.clics, 1);
+}
+
+// The window system's close (the title bar's button, Alt+F4) during a run
+// would take the window away under the owner's loop: it stops the process
+// messages, as the stop button does, and the window stays until the end of
+// the run; after it, the close is the exit button.
+TEST_F(FrmInfoP50Test, WindowCloseDuringTheRunStopsTheMessagesAndKeepsTheWindow) {
+    form->Inicializar(2, true);
+    form->MensajeDelProceso("Verificando archivos adjuntos en Sistema.....");
+    form->EmpleadoActual(1, "Adjuntando......");
+    ASSERT_TRUE(form->isVisible());
+    form->windowHandle()->close();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->ContinuarProceso());
+    EXPECT_EQ(form->LMensajeDelProceso->text(), "DETENIENDO EL PROCESO...");
+    form->EmpleadoActualTerminado();
+    form->EmpleadoActual(2, "Adjuntando......");
+    form->MensajeDelProceso("otro");
+    form->EmpleadoActualTerminado();
+    EXPECT_EQ(form->LMensajeDelProceso->text(), "DETENIENDO EL PROCESO...");
+    form->Finalizar();
+    EXPECT_TRUE(form->isVisible());
+    form->windowHandle()->close();
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(FrmInfoP50Test, DetailsToggleHidesThePanelsAndShrinksTheForm) {

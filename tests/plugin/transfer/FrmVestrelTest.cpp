@@ -589,6 +589,37 @@ TEST_F(FrmVestrelTest, PersonSearchPaths) {
     EXPECT_EQ(k->CodEmpr, 1);
 }
 
+// The search's progress window handles events at every attachment: a
+// second click on "..." while the first search runs would clear the tree
+// under it. The click does not reach the button; the search ends with its
+// own nodes.
+TEST_F(FrmVestrelTest, ClickOnTheSearchDuringASearchDoesNotStartAnother) {
+    Cargar(2);
+    form->PageControl1->setCurrentWidget(form->TbShtIdentificacion);
+    form->EdtIdentificacion->setText("1001");
+    int lecturasReloj = 0;
+    bool enCorrida = false;
+    TFrmInfoP50::SetClock([&] {
+        // The start of the second attachment.
+        if (++lecturasReloj == 4) {
+            enCorrida = FrmInfoP50 && FrmInfoP50->isVisible() && FrmInfoP50->EnCorrida();
+            WindowInput::Clic(form->SpdBttnBrowse);
+        }
+        return QDateTime::currentMSecsSinceEpoch();
+    });
+    WindowInput::Clic(form->SpdBttnBrowse);
+    TFrmInfoP50::SetClock({});
+    EXPECT_TRUE(enCorrida);
+    EXPECT_EQ(Lecturas("SPrvdrInfoIndexados"), 1);
+    ASSERT_EQ(Textos(form->TreeViewFuncionario), QStringList{"1001-(Juan Carlos Perez Rojas)"});
+    EXPECT_EQ(form->TreeViewFuncionario->topLevelItem(0)->childCount(), 3);
+    EXPECT_EQ(FrmInfoP50, nullptr);
+    EXPECT_TRUE(Errores().isEmpty()) << Errores().join(" | ").toStdString();
+    // With the search over, the button answers again.
+    WindowInput::Clic(form->SpdBttnBrowse);
+    EXPECT_EQ(Lecturas("SPrvdrInfoIndexados"), 2);
+}
+
 TEST_F(FrmVestrelTest, EmptyOrBadIdentification) {
     Cargar(2);
     Buscar("1001");
