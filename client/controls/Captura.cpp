@@ -121,7 +121,7 @@ TCaptura::TCaptura(TComponent* owner) : TForm(owner) {
     ImgCorvane->setObjectName(QStringLiteral("ImgCorvane"));
     ImgCorvane->setScaledContents(true);
     ImgCorvane->setFixedSize(96, 32);
-    ImgCorvane->setPixmap(QPixmap(QStringLiteral(":/images/corvane.png")));
+    ImgCorvane->setPixmap(QPixmap(QStringLiteral(":/images/corvane.jpg")));
     ImgCorvane->setToolTip(QStringLiteral("Acerca de CorvanE"));
     auto* textos = new QVBoxLayout;
     textos->addWidget(Etiqueta(QStringLiteral("LblAviso"), QStringLiteral("Lista de valores de CorvanE"), PnlAcerca));

@@ -333,7 +333,7 @@ TKQBE::TKQBE(TComponent* owner) : TForm(owner) {
     Panel5->setObjectName(QStringLiteral("Panel5"));
     auto* marca = new QVBoxLayout(Panel5);
     ImgCorvane = Etiqueta(Panel5, QStringLiteral("ImgCorvane"), QString());
-    ImgCorvane->setPixmap(QPixmap(QStringLiteral(":/images/corvane.png")));
+    ImgCorvane->setPixmap(QPixmap(QStringLiteral(":/images/corvane.jpg")));
     ImgCorvane->setScaledContents(true);
     ImgCorvane->setFixedSize(96, 32);
     ImgCorvane->setToolTip(QStringLiteral("Acerca de CorvanE"));

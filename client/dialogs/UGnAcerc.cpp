@@ -70,7 +70,7 @@ TFrmGnAcerc::TFrmGnAcerc(TComponent* owner, QWidget* parent) : TForm(owner, pare
     auto* panel = new QGridLayout(Panel1);
     ProgramIcon = new QLabel(Panel1);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
-    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/images/corvane.png")).scaled(96, 96, Qt::KeepAspectRatio));
+    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/images/corvane.jpg")).scaled(96, 96, Qt::KeepAspectRatio));
     panel->addWidget(ProgramIcon, 0, 0, 4, 1, Qt::AlignTop);
 
     auto valor = [this](QLabel*& l, const char* name, const QString& text = {}) {

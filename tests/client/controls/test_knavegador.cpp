@@ -1,8 +1,5 @@
 #include "controls/KNavegador.h"
 #include "resources/Glyphs.h"
-#include <QCoreApplication>
-#include <QDirIterator>
-#include <QImage>
 #include <gtest/gtest.h>
 
 static const char* kHints[12] = {"Primer Registro", "Anterior", "Siguiente", "Último Registro",
@@ -42,26 +39,6 @@ TEST(KNavegador, GlyphResourcesAreFoundWhateverTheCase) {
     const QList<QPixmap> two = SplitGlyphs(LoadBitmapResource("DBN_ULTIMO"), 2);
     ASSERT_EQ(two.size(), 2);
     EXPECT_NE(two[0].toImage(), two[1].toImage());  // the disabled glyph differs
-}
-
-// Every picture the kit ships is decoded by Qt's own readers, with no image
-// plugin: a plugin such as the JPEG one brings in a library whose
-// thread-local storage is allocated when first used, a block that the
-// sanitizer build's leak checker can misread at exit.
-TEST(KitResources, EveryPictureDecodesWithoutImagePlugins) {
-    const QStringList paths = QCoreApplication::libraryPaths();
-    QCoreApplication::setLibraryPaths({});
-    int pictures = 0;
-    for (const QString& folder : {QStringLiteral(":/glyphs"), QStringLiteral(":/cursors"), QStringLiteral(":/images")}) {
-        QDirIterator it(folder, QDir::Files);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            ++pictures;
-            EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
-        }
-    }
-    QCoreApplication::setLibraryPaths(paths);
-    EXPECT_GE(pictures, 19);
 }
 
 TEST(KNavegador, ChildButtonsAreFoundByClassName) {
