@@ -36,28 +36,26 @@ namespace {
 const QString kPrefijoGestor = QStringLiteral("Problemas Interface Gestor Documental: ");
 const QString kVerificando = QStringLiteral("Verificando archivos adjuntos en Sistema.....");
 
-// The text of a field, "" when null.
-QString Texto(TDataSet* ds, const QString& campo) {
-    TField* f = ds->FieldByName(campo);
-    return f->IsNull() ? QString() : f->AsString();
-}
-
-int Entero(TDataSet* ds, const QString& campo) {
-    TField* f = ds->FieldByName(campo);
-    return f->IsNull() ? 0 : f->AsInteger();
-}
-
-double Flotante(TDataSet* ds, const QString& campo) {
-    TField* f = ds->FieldByName(campo);
-    return f->IsNull() ? 0 : f->AsFloat();
-}
-
+// The text of a field, "" when null; a number, 0 when null. A field's
+// readers already answer those for a null value: the value is read once.
 QString Texto(TField* f) {
-    return f->IsNull() ? QString() : f->AsString();
+    return f->AsString();
 }
 
 int Entero(TField* f) {
-    return f->IsNull() ? 0 : f->AsInteger();
+    return f->AsInteger();
+}
+
+QString Texto(TDataSet* ds, const QString& campo) {
+    return Texto(ds->FieldByName(campo));
+}
+
+int Entero(TDataSet* ds, const QString& campo) {
+    return Entero(ds->FieldByName(campo));
+}
+
+double Flotante(TDataSet* ds, const QString& campo) {
+    return ds->FieldByName(campo)->AsFloat();
 }
 
 // Small square pictures of the tree kinds.
@@ -659,7 +657,7 @@ void TFrmVestrel::RecorrerConProgreso(SClientDataSet* ds, const std::function<vo
     progreso->Inicializar(ds->RecordCount(), true);
     progreso->MensajeDelProceso(kVerificando);
     for (ds->First(); !ds->Eof(); ds->Next()) {
-        progreso->EmpleadoActual(FCamposAdjunto.RadCont->IsNull() ? 0 : FCamposAdjunto.RadCont->AsFloat(), adjuntando);
+        progreso->EmpleadoActual(FCamposAdjunto.RadCont->AsFloat(), adjuntando);
         porFila();
         progreso->EmpleadoActualTerminado();
     }

@@ -87,6 +87,19 @@ TEST_F(FieldFixture, ValuesKeepTheirKinds) {
     EXPECT_TRUE(ds.FieldByName("VAR")->IsNull());
 }
 
+// Callers read a field once, without asking whether it is null first: a null
+// value of every kind reads as empty text and as zero.
+TEST_F(FieldFixture, NullValuesReadAsEmptyTextAndZero) {
+    for (const char* name : {"FIX", "VAR", "SMALL", "INT", "FLT", "BOOL", "DAT", "TIM", "DTM", "MEM", "BLB", "WID"}) {
+        TField* f = ds.FieldByName(name);
+        f->Clear();
+        ASSERT_TRUE(f->IsNull()) << name;
+        EXPECT_TRUE(f->AsString().isEmpty()) << name;
+        EXPECT_EQ(f->AsInteger(), 0) << name;
+        EXPECT_EQ(f->AsFloat(), 0.0) << name;
+    }
+}
+
 TEST_F(FieldFixture, ChangeAndValidateFireOnEveryAssignmentNullOntoNullToo) {
     TField* f = ds.FieldByName("INT");
     int changes = 0, validations = 0;
