@@ -72,9 +72,8 @@ public:
     using TData = std::variant<std::monostate, TRecVestrel, TRecInfoPersona, TRecGnGrsel, TRecSlReqpe, TRecSlIncoa,
                                TRecNmTeent, TKEYGnAdjun>;
 
-    TTreeNode(int imageIndex, TData data, const QString& text) : FImageIndex(imageIndex), FData(std::move(data)) {
-        setText(0, text);
-    }
+    TTreeNode(int imageIndex, TData data, const QString& text)
+        : FImageIndex(imageIndex), FData(std::move(data)), FTexto(text) {}
 
     int ImageIndex() const { return FImageIndex; }
     // The record when it is of type T, else nullptr.
@@ -89,10 +88,25 @@ public:
     void SetIcono(const QIcon& icono) { FIcono = icono; }
     QVariant data(int column, int role) const override {
         if (column == 0 && role == Qt::DecorationRole && !FIcono.isNull()) return FIcono;
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) return FTexto;
         return QTreeWidgetItem::data(column, role);
     }
+    // The node's text is its own member, likewise: a node carries no list of
+    // item values for it (two allocations per node, made and freed with every
+    // tree a search fills). A change is told to the tree's view as the item's
+    // own would be.
+    void setData(int column, int role, const QVariant& value) override {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            QString texto = value.toString();
+            if (texto == FTexto) return;
+            FTexto = std::move(texto);
+            emitDataChanged();
+            return;
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
 
-    QString Text() const { return text(0); }
+    QString Text() const { return FTexto; }
     void SetText(const QString& t) { setText(0, t); }
     // Child nodes exist.
     bool HasChildren() const { return childCount() > 0; }
@@ -112,6 +126,7 @@ public:
 private:
     int FImageIndex;
     TData FData;
+    QString FTexto;
     QIcon FIcono;
 };
 

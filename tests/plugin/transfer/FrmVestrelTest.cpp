@@ -337,6 +337,33 @@ TEST_F(FrmVestrelTest, ClickShowsTheOwnerOfAnAttachmentOnly) {
     }
 }
 
+// What the click writes into a node is what the tree's view shows, and the
+// view is told of each change (once), never of a text that stays the same.
+TEST_F(FrmVestrelTest, ANodesNewTextReachesTheView) {
+    Cargar(2);
+    TTreeNode* emple = Raiz(form->VirtualStringTree, "Hoja de Vida");
+    Expandir(emple);
+    TTreeNode* hijo = emple->Child(0);
+    QAbstractItemModel* modelo = form->VirtualStringTree->model();
+    const QModelIndex indice = form->VirtualStringTree->indexFromItem(hijo);
+    int avisos = 0;
+    QObject::connect(modelo, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& a, const QModelIndex& b) {
+                         if (a.row() <= indice.row() && indice.row() <= b.row() && a.parent() == indice.parent())
+                             ++avisos;
+                     });
+    form->VirtualStringTree->setCurrentItem(hijo);
+    form->VirtualStringTreeClick(form.get());
+    EXPECT_EQ(modelo->data(indice).toString(), QStringLiteral("(1001)contrato_1001.pdf"));
+    EXPECT_EQ(hijo->text(0), hijo->Text());
+    EXPECT_EQ(avisos, 1);
+    hijo->SetText(hijo->Text());
+    EXPECT_EQ(avisos, 1);
+    hijo->setText(0, QStringLiteral("otro"));
+    EXPECT_EQ(modelo->data(indice, Qt::EditRole).toString(), QStringLiteral("otro"));
+    EXPECT_EQ(avisos, 2);
+}
+
 TEST_F(FrmVestrelTest, OrphanCleanupItemOnlyForTypeD) {
     for (const char* sesion : {"1D", "1C", "1A"}) {
         SCOPED_TRACE(sesion);
