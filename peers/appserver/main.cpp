@@ -106,10 +106,15 @@ int main(int argc, char** argv) {
     TAppServerPeer peer(handle, settings);
 
     httplib::Server svr;
-    // A few workers, so that a client keeping its connection alive does not
-    // hold the others back; the server core lets one request at a time touch
-    // the database.
-    svr.new_task_queue = [] { return new httplib::ThreadPool(4); };
+    // Clients keep their connection open between requests, and each open
+    // connection holds a worker while it waits for the next: enough workers
+    // that the clients of a test or of the demo never wait for one. The
+    // server core lets one request at a time touch the database.
+    svr.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    svr.set_keep_alive_max_count(100000);
+    // An answer goes out as its header and then its blocks: each write is
+    // sent at once, not held until the client acknowledges the one before.
+    svr.set_tcp_nodelay(true);
     auto log = [&](const QString& what) {
         if (verbose) std::cerr << "appserver_peer: " << what.toStdString() << std::endl;
     };

@@ -49,7 +49,8 @@ size_t Collect(char* data, size_t size, size_t n, void* user) {
 }
 
 // A large receive buffer, so that a server sending a long answer block by
-// block goes on writing while the last block is being read here.
+// block goes on writing while the last block is being read here. Every
+// connection gets it: a connection kept open may later carry a long answer.
 int LargeReceiveBuffer(void*, curl_socket_t fd, curlsocktype purpose) {
     if (purpose == CURLSOCKTYPE_IPCXN) {
         const int bytes = 4 << 20;
@@ -58,11 +59,51 @@ int LargeReceiveBuffer(void*, curl_socket_t fd, curlsocktype purpose) {
     return CURL_SOCKOPT_OK;
 }
 
+// The handle of the thread's requests. It keeps the connections it opened,
+// so that the requests to one server go over one connection instead of a
+// new one each; every request sets all of its options again. A request made
+// while the thread's handle is busy (from inside another's callback) gets a
+// handle of its own.
+class TSessionHandle {
+public:
+    TSessionHandle() {
+        thread_local TShared shared;
+        if (shared.handle && !shared.busy) {
+            FShared = &shared;
+            shared.busy = true;
+            curl_easy_reset(shared.handle);
+            FHandle = shared.handle;
+        } else {
+            FHandle = curl_easy_init();
+        }
+        if (!FHandle) throw Exception(QStringLiteral("Cannot create an HTTP session"));
+    }
+    ~TSessionHandle() {
+        if (FShared)
+            FShared->busy = false;
+        else
+            curl_easy_cleanup(FHandle);
+    }
+    TSessionHandle(const TSessionHandle&) = delete;
+    TSessionHandle& operator=(const TSessionHandle&) = delete;
+    CURL* get() const { return FHandle; }
+
+private:
+    struct TShared {
+        CURL* handle = curl_easy_init();
+        bool busy = false;
+        ~TShared() {
+            if (handle) curl_easy_cleanup(handle);
+        }
+    };
+    TShared* FShared = nullptr;
+    CURL* FHandle = nullptr;
+};
+
 THttpResponse Perform(const QString& url, const QByteArray* body, const THttpTimeouts& t,
                       const QByteArray& contentType, const QList<QByteArray>& extra, const THttpConsumer* consume) {
     GlobalInit();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> h(curl_easy_init(), &curl_easy_cleanup);
-    if (!h) throw Exception(QStringLiteral("Cannot create an HTTP session"));
+    TSessionHandle h;
     THttpResponse r;
     const QByteArray u = url.toUtf8();
     curl_easy_setopt(h.get(), CURLOPT_URL, u.constData());
@@ -76,7 +117,7 @@ THttpResponse Perform(const QString& url, const QByteArray* body, const THttpTim
     // Packets of many rows arrive in fewer, larger reads.
     curl_easy_setopt(h.get(), CURLOPT_BUFFERSIZE, 256L * 1024);
     curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &collected);
-    if (consume) curl_easy_setopt(h.get(), CURLOPT_SOCKOPTFUNCTION, &LargeReceiveBuffer);
+    curl_easy_setopt(h.get(), CURLOPT_SOCKOPTFUNCTION, &LargeReceiveBuffer);
     curl_slist* headers = nullptr;
     const QByteArray ct = "Content-Type: " + contentType;
     if (body) {

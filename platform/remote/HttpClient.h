@@ -1,6 +1,7 @@
 #pragma once
 // A small synchronous HTTP client over libcurl for the loopback transport.
-// No proxy is ever used; a fresh handle serves each request.
+// No proxy is ever used; the requests of a thread to one server share a
+// connection kept open between them.
 #include <QByteArray>
 #include <QList>
 #include <QString>
