@@ -8,6 +8,7 @@
 #include "dms/DtmOrfeoData.h"
 #include "dms/FrmTransaccionOrfeo.h"
 #include "forms/Session.h"
+#include "services/HTTPRIOControllerLibrary.h"
 #include "transfer/DtmVestrel.h"
 #include "bench/common/Bench.h"
 
@@ -68,6 +69,33 @@ inline QString NewFilingThroughWizard(TFrmTransaccionOrfeo& f) {
     f.ShowModal();
     TDialogService::Instance().SetResponder([](const TDialogRequest&) { return TDialogAnswer{}; });
     return f.MemoLog->toPlainText();
+}
+
+// The baselines' integration client of `controller`, through the proxy
+// setting as the wizard's, for user ADMIN and employee 1001 of company 1:
+// asking for a new filing...
+inline void OrfeoRequest(HTTPRIOControllerLibrary::THTTPrioOrfeoClientObject& c, const QString& controller) {
+    c.UsaProxy = true;
+    c.URLHTTPRIO = controller;
+    c.KEY().Empresa = 1;
+    c.KEY().Usuario = QStringLiteral("ADMIN");
+    c.KEY().Identificacion = 1001;
+}
+
+// ...or filing `fileName`, stored under `guid`, into `radicado` and `expediente`.
+inline void OrfeoFiling(HTTPRIOControllerLibrary::THTTPrioOrfeoClientObject& c, const QString& controller,
+                        const QString& radicado, const QString& expediente, const QString& guid,
+                        const QString& fileName) {
+    c.UsaProxy = true;
+    c.URLHTTPRIO = controller;
+    auto& k = c.SERIAL();
+    k.Radicado = radicado;
+    k.Expediente = expediente;
+    k.Empresa = 1;
+    k.Guid = guid;
+    k.FileName = fileName;
+    k.Usuario = QStringLiteral("ADMIN");
+    k.Identificacion = 1001;
 }
 
 }  // namespace bench

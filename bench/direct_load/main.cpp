@@ -64,11 +64,7 @@ bool ConAsistente(const TServicios& s, TDCOMConnection* conn, const QString& fil
 // The same calls with the clients alone.
 bool ConClientes(const TServicios& s, const QString& file) {
     HTTPRIOControllerLibrary::THTTPrioOrfeoClientObject solicitud;
-    solicitud.UsaProxy = true;
-    solicitud.URLHTTPRIO = s.controller;
-    solicitud.KEY().Empresa = 1;
-    solicitud.KEY().Usuario = QStringLiteral("ADMIN");
-    solicitud.KEY().Identificacion = 1001;
+    bench::OrfeoRequest(solicitud, s.controller);
     if (solicitud.GetInfoSerialToUploadFile()->CODIGO_SALIDA() != 0) return false;
     MTOMClientLibrary::TMTOMDBStoreNativeObject almacen;
     almacen.URL = s.store;
@@ -81,17 +77,9 @@ bool ConClientes(const TServicios& s, const QString& file) {
     d.LLAVE = QStringLiteral("1_20240000001_EXP-20240000001_") + d.GUID;
     if (almacen.LoadFileOnNativeStorageFromFile(file)->CODIGO_SALIDA() != 0) return false;
     HTTPRIOControllerLibrary::THTTPrioOrfeoClientObject cliente;
-    cliente.UsaProxy = true;
-    cliente.URLHTTPRIO = s.controller;
-    auto& k = cliente.SERIAL();
-    k.Radicado = QStringLiteral("20240000001");
-    k.Expediente = QStringLiteral("EXP-20240000001");
-    k.Empresa = 1;
-    k.Guid = d.GUID;
-    k.FileName = d.ARCHIVO;
-    k.Usuario = QStringLiteral("ADMIN");
-    k.Identificacion = 1001;
-    k.Asunto = QLatin1Char('_') + file;
+    bench::OrfeoFiling(cliente, s.controller, QStringLiteral("20240000001"), QStringLiteral("EXP-20240000001"),
+                       d.GUID, d.ARCHIVO);
+    cliente.SERIAL().Asunto = QLatin1Char('_') + file;
     return cliente.LoadInSGDServerWithSerialFromFile(file)->CODIGO_SALIDA() == 0;
 }
 

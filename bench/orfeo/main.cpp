@@ -91,11 +91,7 @@ int ConAsistente(const Servicios& s, TDCOMConnection* conn, int files) {
 // mark as sent.
 int ConClientes(const Servicios& s, TDCOMConnection* conn, int files) {
     HTTPRIOControllerLibrary::THTTPrioOrfeoClientObject solicitud;
-    solicitud.UsaProxy = true;
-    solicitud.URLHTTPRIO = s.controller;
-    solicitud.KEY().Empresa = 1;
-    solicitud.KEY().Usuario = QStringLiteral("ADMIN");
-    solicitud.KEY().Identificacion = 1001;
+    bench::OrfeoRequest(solicitud, s.controller);
     const auto radicado = solicitud.GetInfoSerialToUploadFile();
     if (radicado->CODIGO_SALIDA() != 0) return 0;
     int archivados = 0;
@@ -107,20 +103,13 @@ int ConClientes(const Servicios& s, TDCOMConnection* conn, int files) {
         almacen.INFO().CURRENT = 1;
         const TByteDynArray bytes = almacen.GetFileFromNativeStorage();
         HTTPRIOControllerLibrary::THTTPrioOrfeoClientObject cliente;
-        cliente.UsaProxy = true;
-        cliente.URLHTTPRIO = s.controller;
-        auto& k = cliente.SERIAL();
-        k.Radicado = QStringLiteral("1");
-        k.Expediente = QStringLiteral("EXP-1");
-        k.Empresa = 1;
-        k.Guid = QStringLiteral("C0000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
-        k.FileName = QStringLiteral("anexo_%1.pdf").arg(n);
-        k.Usuario = QStringLiteral("ADMIN");
-        k.Identificacion = 1001;
+        bench::OrfeoFiling(cliente, s.controller, QStringLiteral("1"), QStringLiteral("EXP-1"),
+                           QStringLiteral("C0000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')),
+                           QStringLiteral("anexo_%1.pdf").arg(n));
         if (cliente.LoadInSGDServerWithSerial(bytes)->CODIGO_SALIDA() != 0) continue;
         QVariantList marca{QStringLiteral("UPDATE GN_ADJUN SET UPL_INTF = :P_UTL_INTF where ADJ_GUID = :P_ADJ_GUID "
                                           "and COD_EMPR = :P_COD_EMPR"),
-                           QStringLiteral("S"), k.Guid, 1, QVariant()};
+                           QStringLiteral("S"), cliente.SERIAL().Guid, 1, QVariant()};
         QVariantList args{QVariant(marca), QVariant(QVariantList()), QVariant(QString())};
         if (conn->AppServer().Call(QStringLiteral("EjecutarSQL"), args).toInt() == 0) ++archivados;
     }

@@ -191,6 +191,12 @@ def marked(d, rad, adj):
     return d.sql("SELECT UPL_INTF FROM GN_ADJUN WHERE COD_EMPR = 1 AND RAD_CONT = ? AND ADJ_CONT = ?", rad, adj)
 
 
+def check_sent(d, rad, adj, name):
+    with d.step("the attachment is marked as sent"):
+        sent = marked(d, rad, adj)
+        check(sent == [("S",)], "GN_ADJUN UPL_INTF of %s is %s" % (name, sent))
+
+
 # --------------------------------------------------------------- scenarios
 
 @scenario()
@@ -216,8 +222,7 @@ def send_docuware(d):
         box = message(d, 30)
         check("Integración con Interface Satisfactoria" in message_text(box), message_text(box))
         answer(d, box, "Aceptar")
-    with d.step("the attachment is marked as sent"):
-        check(marked(d, 1, 1) == [("S",)], "GN_ADJUN UPL_INTF of contrato_1001.pdf is %s" % marked(d, 1, 1))
+    check_sent(d, 1, 1, "contrato_1001.pdf")
 
 
 ENGLISH = {"Information", "Confirm", "Warning", "Error", "Question", "Yes", "OK", "Cancel", "Abort", "Retry",
@@ -568,8 +573,7 @@ def send_sadda(d):
                "the list closes with the choice")
     with d.step("send it"):
         send_from_form(d, form, ["Anexo almacenado en Sadda", "Integración con Interface Satisfactoria"])
-    with d.step("the attachment is marked as sent"):
-        check(marked(d, 1, 1) == [("S",)], "GN_ADJUN UPL_INTF of contrato_1001.pdf is %s" % marked(d, 1, 1))
+    check_sent(d, 1, 1, "contrato_1001.pdf")
 
 
 @scenario(dms=5)
@@ -579,8 +583,7 @@ def send_enteronline(d):
         form = open_person_form(d, "1001", "contrato_1001.pdf", "the EnterOnline form opens")
     with d.step("send it"):
         send_from_form(d, form, ["Anexo enviado a cola de EnterOnline", "Integración con Interface Satisfactoria"])
-    with d.step("the attachment is marked as sent"):
-        check(marked(d, 1, 1) == [("S",)], "GN_ADJUN UPL_INTF of contrato_1001.pdf is %s" % marked(d, 1, 1))
+    check_sent(d, 1, 1, "contrato_1001.pdf")
 
 
 def type_into(d, form, name, text):
