@@ -41,14 +41,23 @@ struct TOrfeoSession {
     TOrfeoSession& operator=(const TOrfeoSession&) = delete;
 };
 
-// The wizard on its Orfeo data module, on `conn`, with company 1's catalogues open.
-inline std::unique_ptr<TFrmTransaccionOrfeo> MakeOrfeoWizard(TDCOMConnection* conn) {
+// The wizard on its Orfeo data module, on `conn`, with company 1's catalogues
+// open, filing through the services `controller` and `store` (through the
+// proxy setting) for user ADMIN and employee 1001.
+inline std::unique_ptr<TFrmTransaccionOrfeo> MakeOrfeoWizard(TDCOMConnection* conn, const QString& controller,
+                                                             const QString& store) {
     auto modulo = std::make_unique<TDtmOrfeoData>(nullptr);
     DtmOrfeoData = modulo.get();
     modulo->SetRemoteServer(conn);
     auto forma = std::make_unique<TFrmTransaccionOrfeo>(nullptr);
     forma->AdoptarModulo(std::move(modulo));
     forma->OpenDataForIntegration(1);
+    forma->FURLHTTPRIO = controller;
+    forma->FURLMTOM = store;
+    forma->FBoPROXY = true;
+    forma->FEMPRESA = 1;
+    forma->FUSUARIO = QStringLiteral("ADMIN");
+    forma->FRESPONSABLE = 1001;
     return forma;
 }
 

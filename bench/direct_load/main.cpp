@@ -47,15 +47,9 @@ struct TServicios {
 // classification, "Integración" and "&Salir". True when the log reports the
 // document filed.
 bool ConAsistente(const TServicios& s, TDCOMConnection* conn, const QString& file) {
-    auto forma = bench::MakeOrfeoWizard(conn);
+    auto forma = bench::MakeOrfeoWizard(conn, s.controller, s.store);
     forma->FAdjuntar = true;
     forma->FFileName = file;
-    forma->FURLHTTPRIO = s.controller;
-    forma->FURLMTOM = s.store;
-    forma->FBoPROXY = true;
-    forma->FEMPRESA = 1;
-    forma->FUSUARIO = QStringLiteral("ADMIN");
-    forma->FRESPONSABLE = 1001;
     const QString log = bench::NewFilingThroughWizard(*forma);
     if (log.contains(QStringLiteral("Problemas"))) std::fprintf(stderr, "%s\n", qPrintable(log));
     return log.contains(QStringLiteral("Anexo almacenado en Orfeo")) && !log.contains(QStringLiteral("Problemas"));

@@ -70,19 +70,13 @@ struct Servicios {
 // two "Integración" steps and "&Salir". Answers the number of documents the
 // log reports as filed.
 int ConAsistente(const Servicios& s, TDCOMConnection* conn, int files) {
-    auto forma = bench::MakeOrfeoWizard(conn);
+    auto forma = bench::MakeOrfeoWizard(conn, s.controller, s.store);
     forma->LimpiarListaArchivos();
     for (int n = 0; n < files; ++n) {
         QVariantList a{QStringLiteral("BI_EMPLE"), 1, kPrimerGrupo + n, 1, QStringLiteral("anexo_%1.pdf").arg(n),
                        QStringLiteral("C0000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')), QStringLiteral("ADMIN"), 1001.0};
         forma->AdicionarAdjunto(a);
     }
-    forma->FURLHTTPRIO = s.controller;
-    forma->FURLMTOM = s.store;
-    forma->FBoPROXY = true;
-    forma->FEMPRESA = 1;
-    forma->FUSUARIO = QStringLiteral("ADMIN");
-    forma->FRESPONSABLE = 1001;
     return int(bench::NewFilingThroughWizard(*forma).count(QStringLiteral("Anexo almacenado en Orfeo")));
 }
 
